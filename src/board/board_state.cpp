@@ -1,0 +1,10 @@
+#include "board/board_state.h"
+
+namespace board {
+
+BoardState& Board() {
+  static BoardState state;
+  return state;
+}
+
+}  // namespace board

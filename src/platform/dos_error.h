@@ -1,0 +1,21 @@
+// DOS error codes as the rest of the program sees them. Every host failure is
+// mapped to one of these in one place (DosErrorFromErrno), so callers compare
+// against the codes a DOS program would have seen.
+#pragma once
+
+namespace platform {
+
+inline constexpr int kDosOk = 0;
+inline constexpr int kDosFileNotFound = 2;
+inline constexpr int kDosPathNotFound = 3;
+inline constexpr int kDosTooManyOpenFiles = 4;
+inline constexpr int kDosAccessDenied = 5;
+inline constexpr int kDosInvalidFunction = 1;  // also: no lock support
+inline constexpr int kDosLockViolation = 33;
+inline constexpr int kDosReadPastEnd = 100;
+inline constexpr int kDosWriteFailed = 101;
+
+// Maps a host errno to the nearest DOS error code.
+int DosErrorFromErrno(int err);
+
+}  // namespace platform

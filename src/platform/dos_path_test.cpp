@@ -1,0 +1,64 @@
+#include "platform/dos_path.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include "platform/dos_error.h"
+#include "platform/environment.h"
+#include "support/run_program.h"
+
+namespace platform {
+namespace {
+
+TEST(DosPathTest, DriveLettersMapThroughEnvironment) {
+  testsupport::TempDir dir;
+  ::mkdir((dir / "ra").c_str(), 0777);
+  ::mkdir((dir / "ra/msgbase").c_str(), 0777);
+  testsupport::WriteFile(dir / "ra/msgbase/msghdr.bbs", "");
+  ::setenv("DESKMAIL_DRIVE_C", dir.path().c_str(), 1);
+  const HostPath p = ResolveDosPath("c:\\RA\\MSGBASE\\MSGHDR.BBS");
+  EXPECT_EQ(p.error, 0);
+  EXPECT_EQ(p.path, dir / "ra/msgbase/msghdr.bbs");
+  // A file that does not exist keeps the program's spelling.
+  EXPECT_EQ(ResolveDosPath("C:\\RA\\MSGBASE\\ECHOMAIL.BBS").path, dir / "ra/msgbase/ECHOMAIL.BBS");
+  EXPECT_EQ(ResolveDosPath("C:/ra/MsgBase/").path, dir / "ra/msgbase");
+  ::unsetenv("DESKMAIL_DRIVE_C");
+  EXPECT_EQ(ResolveDosPath("C:\\RA\\CONFIG.RA").error, kDosPathNotFound);
+  EXPECT_EQ(ResolveDosPath("Q:CONFIG.RA").error, kDosPathNotFound);
+}
+
+TEST(DosPathTest, ExactMatchWinsThenFirstInByteOrder) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "users.bbs", "");
+  testsupport::WriteFile(dir / "Users.bbs", "");
+  EXPECT_EQ(ResolveDosPath(dir.path() + "\\users.bbs").path, dir / "users.bbs");
+  EXPECT_EQ(ResolveDosPath(dir.path() + "\\USERS.BBS").path, dir / "Users.bbs");
+}
+
+TEST(DosPathTest, HostPathsAndRelativePaths) {
+  EXPECT_EQ(ResolveDosPath("/srv/bbs/ra\\CONFIG.RA").path, "/srv/bbs/ra/CONFIG.RA");
+  EXPECT_EQ(ResolveDosPath("DM.WRK\\X.MSG").path.substr(0, 7), "DM.WRK/");
+  EXPECT_EQ(ResolveDosPath("").path, ".");
+}
+
+TEST(DosPathTest, CodePageNamesMatchUtf8HostNames) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "jörg.rep", "");
+  // 0x94 is o umlaut, 0x99 its capital.
+  EXPECT_EQ(ResolveDosPath(dir.path() + "/J\x99RG.REP").path, dir / "jörg.rep");
+  EXPECT_EQ(ResolveDosPath(dir.path() + "/NEW\x94.REP").path, dir / "NEWö.REP");
+}
+
+TEST(CommandWordsTest, JoinedAndSplitAgain) {
+  const char* argv[] = {"deskmail", "Joe Blow", "/D:X", "J\xC3\xB6rg", "\xFF"};
+  const auto words = CommandWords(5, argv);
+  ASSERT_EQ(words.size(), 5u);
+  EXPECT_EQ(words[0], "Joe");
+  EXPECT_EQ(words[1], "Blow");
+  EXPECT_EQ(words[3], "J\x94rg");  // UTF-8 to code page 437
+  EXPECT_EQ(words[4], "\xFF");     // invalid UTF-8 taken byte for byte
+}
+
+}  // namespace
+}  // namespace platform

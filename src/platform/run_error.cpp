@@ -1,0 +1,41 @@
+#include "platform/run_error.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/charset.h"
+
+namespace platform {
+namespace {
+
+RunTimeErrorHook g_error_hook = nullptr;
+ExitHook g_exit_hook = nullptr;
+
+}  // namespace
+
+void SetRunTimeErrorHook(RunTimeErrorHook hook) { g_error_hook = hook; }
+void SetExitHook(ExitHook hook) { g_exit_hook = hook; }
+
+void RunTimeError(int code, std::string_view dos_path, std::string_view what) {
+  if (g_error_hook != nullptr) g_error_hook(code);
+  if (g_exit_hook != nullptr) g_exit_hook();
+  std::string line = "Runtime error " + std::to_string(code);
+  if (!dos_path.empty()) line += " " + Cp437ToHostName(dos_path);
+  if (!what.empty()) line += ": " + std::string(what);
+  line += "\n";
+  std::fflush(stdout);
+  // One write, so the line is never interleaved with the display's output.
+  [[maybe_unused]] auto n = ::write(STDOUT_FILENO, line.data(), line.size());
+  std::_Exit(code);
+}
+
+void ExitProcess(int code) {
+  if (g_exit_hook != nullptr) g_exit_hook();
+  std::fflush(stdout);
+  std::exit(code);
+}
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+// The run-time error end: an input/output failure that nothing checks ends the
+// process at once with the DOS error number as its exit code, after a line
+// "Runtime error N" (plus the DOS path and what failed) on standard output.
+// Windows stay as they are; the orderly end of the run does not happen.
+#pragma once
+
+#include <string_view>
+
+namespace platform {
+
+// Called just before the process ends on a run-time error, with the code.
+// The screen uses it to log its last picture and to move the terminal cursor
+// below the 25 screen rows.
+using RunTimeErrorHook = void (*)(int code);
+void SetRunTimeErrorHook(RunTimeErrorHook hook);
+
+[[noreturn]] void RunTimeError(int code, std::string_view dos_path, std::string_view what);
+
+// The orderly end of the process: leaves the terminal as it found it and exits.
+[[noreturn]] void ExitProcess(int code);
+
+// Called by ExitProcess and RunTimeError before the process goes, so that the
+// display can leave the terminal sane. Only one is kept.
+using ExitHook = void (*)();
+void SetExitHook(ExitHook hook);
+
+}  // namespace platform

@@ -1,0 +1,176 @@
+#include "platform/typed_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/dos_error.h"
+#include "platform/dos_path.h"
+#include "platform/run_error.h"
+
+namespace platform {
+
+TypedFile::~TypedFile() { Close(); }
+
+void TypedFile::Assign(std::string dos_path, std::size_t record_size) {
+  Close();
+  dos_path_ = std::move(dos_path);
+  record_size_ = record_size == 0 ? 1 : record_size;
+}
+
+void TypedFile::SetReadAhead(std::size_t bytes) {
+  read_ahead_ = bytes;
+  buffer_len_ = 0;
+}
+
+int TypedFile::OpenWith(int flags) {
+  Close();
+  const HostPath host = ResolveDosPath(dos_path_);
+  if (host.error != 0) return host.error;
+  struct stat st;
+  if (::stat(host.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kDosAccessDenied;
+  const int fd = ::open(host.path.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return DosOpenError(host.path, errno);
+  fd_ = fd;
+  position_ = 0;
+  buffer_len_ = 0;
+  return kDosOk;
+}
+
+int TypedFile::Open() { return OpenWith(O_RDWR); }
+int TypedFile::Create() { return OpenWith(O_RDWR | O_CREAT | O_TRUNC); }
+
+void TypedFile::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  position_ = 0;
+  buffer_len_ = 0;
+}
+
+void TypedFile::Seek(std::uint32_t record) {
+  if (fd_ < 0) RunTimeError(103, dos_path_, "seek in a file that is not open");
+  position_ = record;
+}
+
+std::uint32_t TypedFile::SizeInRecords() {
+  if (fd_ < 0) RunTimeError(103, dos_path_, "size of a file that is not open");
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) RunTimeError(DosErrorFromErrno(errno), dos_path_, "size");
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(st.st_size) / record_size_);
+}
+
+std::size_t TypedFile::FillFrom(std::uint64_t offset) {
+  if (buffer_.size() < read_ahead_) buffer_.resize(read_ahead_);
+  buffer_start_ = offset;
+  buffer_len_ = 0;
+  while (buffer_len_ < read_ahead_) {
+    const ssize_t n = ::pread(fd_, buffer_.data() + buffer_len_, read_ahead_ - buffer_len_,
+                              static_cast<off_t>(offset + buffer_len_));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      RunTimeError(DosErrorFromErrno(errno), dos_path_, "read");
+    }
+    if (n == 0) break;
+    buffer_len_ += static_cast<std::size_t>(n);
+  }
+  return buffer_len_;
+}
+
+bool TypedFile::Eof() {
+  if (fd_ < 0) RunTimeError(103, dos_path_, "end test on a file that is not open");
+  const std::uint64_t at = ByteOffset();
+  if (at >= buffer_start_ && at < buffer_start_ + buffer_len_) return false;
+  return FillFrom(at) == 0;
+}
+
+void TypedFile::ReadBytes(std::uint8_t* out, std::size_t length) {
+  if (fd_ < 0) RunTimeError(103, dos_path_, "read from a file that is not open");
+  std::uint64_t at = ByteOffset();
+  std::size_t done = 0;
+  while (done < length) {
+    if (at >= buffer_start_ && at < buffer_start_ + buffer_len_) {
+      const std::size_t from = static_cast<std::size_t>(at - buffer_start_);
+      const std::size_t n = std::min(length - done, buffer_len_ - from);
+      std::memcpy(out + done, buffer_.data() + from, n);
+      done += n;
+      at += n;
+    } else if (length - done >= read_ahead_) {
+      // A large piece goes straight into the caller's memory.
+      const ssize_t n = ::pread(fd_, out + done, length - done, static_cast<off_t>(at));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) RunTimeError(DosErrorFromErrno(errno), dos_path_, "read");
+      if (n == 0) RunTimeError(kDosReadPastEnd, dos_path_, "read past the end of the file");
+      done += static_cast<std::size_t>(n);
+      at += static_cast<std::uint64_t>(n);
+    } else if (FillFrom(at) == 0) {
+      RunTimeError(kDosReadPastEnd, dos_path_, "read past the end of the file");
+    }
+  }
+}
+
+void TypedFile::Read(std::span<std::uint8_t> record) {
+  ReadBytes(record.data(), std::min(record.size(), record_size_));
+  ++position_;
+}
+
+void TypedFile::ReadRecords(std::span<std::uint8_t> records) {
+  ReadBytes(records.data(), records.size());
+  position_ += static_cast<std::uint32_t>(records.size() / record_size_);
+}
+
+void TypedFile::Write(std::span<const std::uint8_t> record) {
+  if (fd_ < 0) RunTimeError(103, dos_path_, "write to a file that is not open");
+  const std::size_t length = std::min(record.size(), record_size_);
+  const std::uint64_t at = ByteOffset();
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t n = ::pwrite(fd_, record.data() + done, length - done,
+                               static_cast<off_t>(at + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) RunTimeError(kDosWriteFailed, dos_path_, "write failed");
+    done += static_cast<std::size_t>(n);
+  }
+  // Keep what was read ahead the same as the file.
+  const std::uint64_t end = at + length;
+  const std::uint64_t buf_end = buffer_start_ + buffer_len_;
+  if (end > buffer_start_ && at < buf_end) {
+    const std::uint64_t from = std::max(at, buffer_start_);
+    const std::uint64_t to = std::min(end, buf_end);
+    std::memcpy(buffer_.data() + (from - buffer_start_), record.data() + (from - at),
+                static_cast<std::size_t>(to - from));
+  }
+  ++position_;
+}
+
+void TypedFile::Append(std::span<const std::uint8_t> record) {
+  Seek(SizeInRecords());
+  Write(record);
+}
+
+int TypedFile::LockRange(bool lock, std::uint64_t offset, std::uint64_t length) {
+  if (fd_ < 0) return 6;  // invalid handle
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);
+  fl.l_type = lock ? F_WRLCK : F_UNLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(offset);
+  fl.l_len = static_cast<off_t>(length);
+  if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return kDosOk;
+  switch (errno) {
+    case EAGAIN:
+    case EACCES:
+      return kDosLockViolation;
+    case ENOLCK:
+    case EINVAL:
+    case EOPNOTSUPP:
+      return kDosInvalidFunction;
+    default:
+      return DosErrorFromErrno(errno);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,80 @@
+// Typed files: a board file of fixed-size records, opened read-write denying
+// nothing to the other nodes, addressed by record number.
+//
+// Open and Create return a DOS error code, for callers that report a missing
+// file themselves. Every other operation that fails ends the run as a
+// run-time error (run_error.h): 100 for a read past the end, 101 for a failed
+// write, the mapped code otherwise.
+//
+// Reads go through a read-ahead buffer, so a scan of small records costs one
+// system call per buffer, not per record. Writes go straight to the file and
+// keep the buffer coherent. DropReadBuffer forgets what was read ahead, for a
+// read that must see what another node wrote since.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class TypedFile {
+ public:
+  static constexpr std::size_t kDefaultReadAhead = 64 * 1024;
+
+  TypedFile() = default;
+  TypedFile(std::string dos_path, std::size_t record_size) { Assign(std::move(dos_path), record_size); }
+  ~TypedFile();
+  TypedFile(const TypedFile&) = delete;
+  TypedFile& operator=(const TypedFile&) = delete;
+
+  // Binds the DOS name and the record size without opening anything.
+  void Assign(std::string dos_path, std::size_t record_size);
+  void SetReadAhead(std::size_t bytes);
+
+  int Open();    // an existing file, read-write; 0 or a DOS error code
+  int Create();  // created or emptied, read-write; 0 or a DOS error code
+  bool IsOpen() const { return fd_ >= 0; }
+  void Close();
+
+  void Seek(std::uint32_t record);
+  std::uint32_t Position() const { return position_; }
+  std::uint32_t SizeInRecords();
+  bool Eof();  // the position is at or past the last whole record
+
+  // One record at the position; the position moves on by one.
+  void Read(std::span<std::uint8_t> record);
+  void Write(std::span<const std::uint8_t> record);
+  // Several records at once, for reading a message's text in one piece.
+  void ReadRecords(std::span<std::uint8_t> records);
+  // Appends at the end of the file (seek to its size, write).
+  void Append(std::span<const std::uint8_t> record);
+
+  // One attempt at a write lock or unlock of a byte range: 0, 33 when another
+  // open file holds it, 1 when the file system cannot lock.
+  int LockRange(bool lock, std::uint64_t offset, std::uint64_t length);
+
+  void DropReadBuffer() { buffer_len_ = 0; }
+
+  const std::string& DosPath() const { return dos_path_; }
+  std::size_t RecordSize() const { return record_size_; }
+
+ private:
+  int OpenWith(int flags);
+  std::uint64_t ByteOffset() const { return static_cast<std::uint64_t>(position_) * record_size_; }
+  std::size_t FillFrom(std::uint64_t offset);
+  void ReadBytes(std::uint8_t* out, std::size_t length);
+
+  std::string dos_path_;
+  std::size_t record_size_ = 1;
+  int fd_ = -1;
+  std::uint32_t position_ = 0;
+  std::size_t read_ahead_ = kDefaultReadAhead;
+  std::vector<std::uint8_t> buffer_;
+  std::uint64_t buffer_start_ = 0;
+  std::size_t buffer_len_ = 0;
+};
+
+}  // namespace platform

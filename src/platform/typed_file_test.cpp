@@ -1,0 +1,107 @@
+#include "platform/typed_file.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+
+#include "platform/dos_error.h"
+#include "platform/output_file.h"
+#include "support/run_program.h"
+
+namespace platform {
+namespace {
+
+using testsupport::TempDir;
+
+TEST(TypedFileTest, OpenFailuresAreDosCodes) {
+  TempDir dir;
+  TypedFile f(dir / "MISSING.BBS", 3);
+  EXPECT_EQ(f.Open(), kDosFileNotFound);
+  TypedFile g(dir / "NODIR\\MISSING.BBS", 3);
+  EXPECT_EQ(g.Open(), kDosPathNotFound);
+  TypedFile d(dir.path(), 3);
+  EXPECT_EQ(d.Open(), kDosAccessDenied);
+}
+
+TEST(TypedFileTest, RecordsReadAheadAndStayCoherentWithWrites) {
+  TempDir dir;
+  std::string bytes;
+  for (int i = 0; i < 30000; ++i) bytes += std::string{static_cast<char>(i & 0xFF), static_cast<char>(i >> 8), 'x'};
+  testsupport::WriteFile(dir / "MSGIDX.BBS", bytes);
+  TypedFile f(dir / "msgidx.bbs", 3);
+  ASSERT_EQ(f.Open(), 0);
+  EXPECT_EQ(f.SizeInRecords(), 30000u);
+  std::array<std::uint8_t, 3> rec{};
+  int count = 0;
+  while (!f.Eof()) {
+    f.Read(rec);
+    ASSERT_EQ(rec[0] | (rec[1] << 8), count);
+    ++count;
+  }
+  EXPECT_EQ(count, 30000);
+  f.Seek(5);
+  const std::array<std::uint8_t, 3> changed{9, 9, 9};
+  f.Write(changed);
+  f.Seek(5);
+  f.Read(rec);
+  EXPECT_EQ(rec, changed);
+  f.Append(changed);
+  EXPECT_EQ(f.SizeInRecords(), 30001u);
+  f.Close();
+  EXPECT_EQ(testsupport::ReadFile(dir / "MSGIDX.BBS").substr(15, 3), "\x09\x09\x09");
+}
+
+void ReadOneRecord(const std::string& path) {
+  // The run-time error line goes to standard output; the death test reads
+  // standard error, so send both the same way.
+  ::dup2(2, 1);
+  TypedFile f(path, 3);
+  (void)f.Open();
+  std::array<std::uint8_t, 3> rec{};
+  f.Read(rec);
+}
+
+TEST(TypedFileTest, ReadPastEndIsRunTimeError100) {
+  TempDir dir;
+  testsupport::WriteFile(dir / "SHORT.BBS", "ab");
+  EXPECT_EXIT(ReadOneRecord(dir / "SHORT.BBS"), ::testing::ExitedWithCode(100),
+              "^Runtime error 100 .*SHORT.BBS");
+}
+
+TEST(TypedFileTest, OpenFileDescriptionLocksConflictWithinOneProcess) {
+  TempDir dir;
+  testsupport::WriteFile(dir / "MSGINFO.BBS", std::string(406, '\0'));
+  TypedFile a(dir / "MSGINFO.BBS", 128);
+  TypedFile b(dir / "MSGINFO.BBS", 128);
+  ASSERT_EQ(a.Open(), 0);
+  ASSERT_EQ(b.Open(), 0);
+  EXPECT_EQ(a.LockRange(true, 407, 1), 0);
+  EXPECT_EQ(b.LockRange(true, 407, 1), kDosLockViolation);
+  EXPECT_EQ(b.LockRange(true, 408, 1), 0);
+  EXPECT_EQ(a.LockRange(false, 407, 1), 0);
+  EXPECT_EQ(b.LockRange(true, 407, 1), 0);
+  a.Close();
+  EXPECT_EQ(b.LockRange(false, 407, 1), 0);
+}
+
+TEST(OutputFileTest, WritesThroughBuffer) {
+  TempDir dir;
+  OutputFile out;
+  ASSERT_EQ(out.Create(dir / "MESSAGES.DAT"), 0);
+  std::string big(200000, 'z');
+  out.Write("head");
+  out.Write(big);
+  out.Write("tail");
+  EXPECT_EQ(out.Size(), 200008u);
+  out.Close();
+  EXPECT_EQ(testsupport::ReadFile(dir / "MESSAGES.DAT"), "head" + big + "tail");
+  ASSERT_EQ(out.OpenForAppend(dir / "messages.dat"), 0);
+  out.Write("more");
+  out.Close();
+  EXPECT_EQ(testsupport::ReadFile(dir / "MESSAGES.DAT").size(), 200012u);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,54 @@
+#include "run/command_line.h"
+
+#include "platform/files.h"
+#include "text/text_helpers.h"
+
+namespace run {
+
+std::string ReplyPacketName(std::string_view after_prefix) {
+  std::string name = text::Cut(after_prefix, 12);
+  if (text::RightPart(name, 4) != ".REP") name = text::Cut(name + ".REP", 12);
+  return name;
+}
+
+bool ReplyPacketExists(std::string_view name) {
+  if (name.empty() || name.front() == '.') return false;
+  return platform::FileExists(name);
+}
+
+bool ApplyOptions(const std::vector<std::string>& words, RunSettings& s) {
+  for (const std::string& word : words) {
+    const std::string u = text::UpperCase(word);
+    const std::string_view v = u;
+    if (v == "/E") s.MarkEchoExported = true;
+    if (v == "/R") s.ImportMode = true;
+    if (v == "/S") s.StripTearLines = true;
+    if (v == "/NOVIA") s.NoViaLine = true;
+    if (v.substr(0, 3) == "/F:") {
+      s.RepFileName = ReplyPacketName(v.substr(3));
+      if (!ReplyPacketExists(s.RepFileName)) return false;
+    }
+    if (v.substr(0, 2) == "/K") s.DeleteRepFile = true;
+    if (v.substr(0, 2) == "/H") s.StripHighAscii = false;
+    if (v.substr(0, 2) == "/L") s.StripLowAscii = false;
+  }
+  return true;
+}
+
+std::string BuildCommandLineName(const std::vector<std::string>& words, bool import_mode) {
+  std::string name;
+  if (import_mode) return name;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (words[i].front() == '/') continue;
+    name = text::Cut(i == 0 ? name + words[i] : name + " " + words[i], 255);
+  }
+  return name;
+}
+
+std::string WithBackslash(std::string_view dir) {
+  std::string out(dir);
+  if (out.empty() || out.back() != '\\') out += '\\';
+  return out;
+}
+
+}  // namespace run

@@ -1,0 +1,63 @@
+#include "run/entry.h"
+
+#include "platform/environment.h"
+#include "run/command_line.h"
+#include "run/end_run.h"
+#include "run/run_settings.h"
+#include "screen/screen.h"
+#include "text/text_helpers.h"
+
+namespace run {
+namespace {
+
+using screen::WindowId;
+
+constexpr std::uint8_t kAttrRaMessage = 0x1E;
+
+void CheckRaVariable(RunSettings& s) {
+  const auto ra = platform::GetEnv("RA");
+  if (!ra || ra->empty()) {
+    screen::Beep();
+    screen::WriteCentred(WindowId::kBanner, 2, kAttrRaMessage,
+                         "ERROR: The RA environment variable is not set!");
+    screen::WriteCentred(WindowId::kBanner, 4, kAttrRaMessage, "Set it and try again - Aborting...");
+    screen::Pause(3500);
+    EndRun(kExitFailure);
+  }
+  s.RaValue = text::Cut(*ra, 255);
+  s.RaDirectory = s.RaValue;
+}
+
+}  // namespace
+
+void ShowUsage() {
+  screen::Beep();
+  screen::WriteCentred(WindowId::kBanner, 3, 0x1F,
+                       "DESKMAIL <User Name> [/D:target dir] [/N:packet name] [/NU] [/NS]");
+  screen::WriteCentred(WindowId::kBanner, 5, 0x1D, "OR");
+  screen::WriteCentred(WindowId::kBanner, 7, 0x1F, "DESKMAIL /R /F:<REPname> [/K] [/H] [/L] [/S] [/E]");
+  screen::WriteAt(WindowId::kStatus, 1, 2, 0x1F, "Examples:");
+  screen::WriteAt(WindowId::kStatus, 3, 2, 0x1F, "  DESKMAIL Joe Blow /D:C:\\TMP /N:MYPACKET /NU /NS");
+  screen::WriteAt(WindowId::kStatus, 5, 2, 0x1F, "  DESKMAIL /R /F:C:\\QWK\\NORTHBBS.REP /K /S");
+  screen::WriteCentred(WindowId::kStatus, 8, 0x17, "Press Any Key");
+  screen::WaitForKey();
+}
+
+void RunProgram(const std::vector<std::string>& words) {
+  screen::StartScreen();
+  screen::OpenRunWindows();
+  RunSettings& s = MutableSettings();
+  CheckRaVariable(s);
+  if (words.empty()) {
+    ShowUsage();
+    EndRun(kExitFailure);
+  }
+  s.Words = words;
+  if (!ApplyOptions(words, s)) FailRun(7, " Unable to locate/open " + s.RepFileName, 3000, kExitFailure);
+  s.CommandLineName = BuildCommandLineName(words, s.ImportMode);
+  s.RaDirectory = text::Cut(WithBackslash(s.RaDirectory), 255);
+  screen::Pause(1500);
+  EndRun(kExitNormal);
+}
+
+}  // namespace run

@@ -1,0 +1,195 @@
+#include "screen/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "screen/windows.h"
+
+namespace screen {
+namespace {
+
+class ScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Install({});
+    StartScreen();
+    OpenRunWindows();
+  }
+  static std::string Row(int row, int from, int to) {
+    std::string s;
+    for (int c = from; c <= to; ++c) s += static_cast<char>(GetCell(c, row).ch);
+    return s;
+  }
+  static platform::CellGrid Snapshot() {
+    platform::CellGrid g;
+    for (int r = 1; r <= 25; ++r) {
+      for (int c = 1; c <= 80; ++c) g[static_cast<std::size_t>((r - 1) * 80 + c - 1)] = GetCell(c, r);
+    }
+    return g;
+  }
+};
+
+TEST_F(ScreenTest, FramesAndTitles) {
+  EXPECT_EQ(GetCell(4, 1).ch, kFrameTopLeft);
+  EXPECT_EQ(GetCell(76, 1).ch, kFrameTopRight);
+  EXPECT_EQ(GetCell(4, 12).ch, kFrameBottomLeft);
+  EXPECT_EQ(GetCell(76, 12).ch, kFrameBottomRight);
+  EXPECT_EQ(GetCell(40, 24).ch, kFrameHorizontal);
+  EXPECT_EQ(GetCell(4, 20).ch, kFrameVertical);
+  EXPECT_EQ(GetCell(4, 20).attr, 0x18);
+  EXPECT_EQ(Row(1, 33, 47), " DeskMail v3.0 ");
+  EXPECT_EQ(GetCell(33, 1).attr, 0x4E);
+  EXPECT_EQ(GetCell(32, 1).ch, kFrameHorizontal);
+  EXPECT_EQ(GetCell(48, 1).ch, kFrameHorizontal);
+  EXPECT_EQ(Row(14, 36, 43), " Status ");
+  // The producer notice sits centred on the banner's bottom frame line.
+  const auto n = static_cast<int>(kProducerNotice.size());
+  EXPECT_EQ(Row(12, 5 + (71 - n) / 2, 5 + (71 - n) / 2 + n - 1), kProducerNotice);
+  EXPECT_EQ(GetCell(10, 5).attr, 0x1E);
+  EXPECT_EQ(GetCell(10, 5).ch, ' ');
+}
+
+TEST_F(ScreenTest, ShadowChangesOnlyAttributes) {
+  // Banner shadow: columns 77 and 78 of rows 2 to 12, row 13 from 6 to 78;
+  // the status window covers row 14 on, so row 13 is still the banner's.
+  for (int row = 2; row <= 12; ++row) {
+    EXPECT_EQ(GetCell(77, row), (Cell{' ', 0x08}));
+    EXPECT_EQ(GetCell(78, row), (Cell{' ', 0x08}));
+  }
+  EXPECT_EQ(GetCell(79, 5), (Cell{' ', 0x07}));
+  EXPECT_EQ(GetCell(5, 13), (Cell{' ', 0x07}));
+  EXPECT_EQ(GetCell(6, 13), (Cell{' ', 0x08}));
+  EXPECT_EQ(GetCell(78, 25), (Cell{' ', 0x08}));
+  EXPECT_EQ(GetCell(77, 14), (Cell{' ', 0x07}));  // status shadow starts at row 15
+  EXPECT_EQ(GetCell(77, 15), (Cell{' ', 0x08}));
+}
+
+TEST_F(ScreenTest, ShadowKeepsCharactersBeneath) {
+  WriteAt(WindowId::kStatus, 8, 1, 0x1F, "shadowed");  // row 22, columns 5 to 12
+  OpenWindow(WindowId::kCompression);
+  // Compression shadow: columns 77..78 of rows 8..21 and row 22 from 6 to 78.
+  EXPECT_EQ(GetCell(77, 10).attr, 0x08);
+  EXPECT_EQ(GetCell(5, 22), (Cell{'s', 0x1F}));
+  EXPECT_EQ(GetCell(6, 22), (Cell{'h', 0x08}));
+  EXPECT_EQ(GetCell(40, 22).attr, 0x08);
+  EXPECT_EQ(GetCell(4, 22).ch, kFrameVertical);  // status left frame, not shadowed
+  EXPECT_EQ(GetCell(4, 22).attr, 0x18);
+  EXPECT_EQ(Row(7, 30, 49), " Compression Window ");
+  EXPECT_EQ(GetCell(30, 7).attr, 0x70);
+  EXPECT_EQ(GetCell(5, 10).attr, 0x4E);
+  EXPECT_EQ(GetCell(4, 10).attr, 0x48);
+}
+
+TEST_F(ScreenTest, ClosingRestoresEveryCell) {
+  WriteAt(WindowId::kBanner, 8, 1, 0x1F, "banner text");
+  ConsoleWriteLine("status text");
+  const auto before = Snapshot();
+  const auto cursor = Cursor();
+  OpenWindow(WindowId::kCompression);
+  ConsoleWriteLine("inside the compression window");
+  CloseWindow(WindowId::kCompression);
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(Cursor().column, cursor.column);
+  EXPECT_EQ(Cursor().row, cursor.row);
+  EXPECT_EQ(TextAttribute(), 0x1E);
+}
+
+TEST_F(ScreenTest, WriteCentredPositions) {
+  struct Case {
+    int length;
+    int first_column;  // screen column
+    int written;
+  } cases[] = {{65, 8, 65}, {71, 5, 71}, {90, 5, 71}, {2, 39, 2}, {3, 39, 3}};
+  for (const auto& c : cases) {
+    Install({});
+    StartScreen();
+    OpenRunWindows();
+    WriteCentred(WindowId::kBanner, 3, 0x1F, std::string(static_cast<std::size_t>(c.length), 'x'));
+    EXPECT_EQ(GetCell(c.first_column - 1, 4).ch, c.first_column == 5 ? kFrameVertical : ' ') << c.length;
+    EXPECT_EQ(GetCell(c.first_column, 4).ch, 'x') << c.length;
+    EXPECT_EQ(GetCell(c.first_column + c.written - 1, 4).ch, 'x') << c.length;
+    EXPECT_NE(GetCell(c.first_column + c.written, 4).ch, 'x') << c.length;
+  }
+}
+
+TEST_F(ScreenTest, ShorterCentredLineLeavesLongerEnds) {
+  WriteCentred(WindowId::kBanner, 2, 0x1F, std::string(21, 'L'));
+  WriteCentred(WindowId::kBanner, 2, 0x1F, std::string(11, 's'));
+  EXPECT_EQ(Row(3, 30, 50), "LLLLL" + std::string(11, 's') + "LLLLL");
+}
+
+TEST_F(ScreenTest, WriteAtCutsAtInteriorEdgeAndBelow) {
+  WriteAt(WindowId::kBanner, 3, 60, 0x1F, std::string(20, 'w'));
+  EXPECT_EQ(Row(4, 64, 75), std::string(12, 'w'));
+  EXPECT_EQ(GetCell(76, 4).ch, kFrameVertical);
+  const auto before = Snapshot();
+  WriteAt(WindowId::kBanner, 11, 1, 0x1F, "below");
+  WriteAt(WindowId::kBanner, 1, 72, 0x1F, "right");
+  WriteCentred(WindowId::kBanner, 11, 0x1F, "below");
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(ScreenTest, ConsoleScrollsOnlyInsideItsWindow) {
+  const auto banner_before = Row(1, 1, 80) + Row(12, 1, 80);
+  for (int i = 1; i <= 12; ++i) ConsoleWriteLine("line " + std::to_string(i));
+  // Nine interior rows; twelve lines and a final line end leave lines 5..12.
+  EXPECT_EQ(Row(15, 5, 11), "line 5 ");
+  EXPECT_EQ(Row(22, 5, 11), "line 12");
+  EXPECT_EQ(Row(23, 5, 11), "       ");
+  EXPECT_EQ(GetCell(4, 15).ch, kFrameVertical);
+  EXPECT_EQ(Row(14, 36, 43), " Status ");
+  EXPECT_EQ(Row(1, 1, 80) + Row(12, 1, 80), banner_before);
+}
+
+TEST_F(ScreenTest, ConsoleControlCharacters) {
+  ConsoleWrite("abc\bX");
+  EXPECT_EQ(Row(15, 5, 8), "abX ");
+  ConsoleWrite("\rZ");
+  EXPECT_EQ(Row(15, 5, 8), "ZbX ");
+  const auto before = Snapshot();
+  const auto cursor = Cursor();
+  ConsoleWrite("\a");
+  EXPECT_EQ(Snapshot(), before);
+  EXPECT_EQ(Cursor().column, cursor.column);
+  ConsoleWrite(std::string(71, 'q'));  // wraps past the right column
+  EXPECT_EQ(GetCell(75, 15).ch, 'q');
+  EXPECT_EQ(GetCell(5, 16).ch, 'q');
+}
+
+TEST_F(ScreenTest, EndLeavesBlankScreenInStartUpAttribute) {
+  ConsoleWriteLine("something");
+  CloseRunWindows();
+  for (int r = 1; r <= 25; ++r) {
+    for (int c = 1; c <= 80; ++c) ASSERT_EQ(GetCell(c, r), (Cell{' ', 0x07})) << c << "," << r;
+  }
+  EXPECT_EQ(Cursor().column, 1);
+  EXPECT_EQ(Cursor().row, 1);
+}
+
+TEST(ScreenStartTest, StartUpAttributeDropsBlinkBit) {
+  Install({});
+  PutCell(1, 1, Cell{'x', 0x9E});
+  StartScreen();
+  EXPECT_EQ(StartUpAttribute(), 0x1E);
+  EXPECT_EQ(GetCell(40, 12), (Cell{' ', 0x1E}));
+  OpenRunWindows();
+  CloseRunWindows();
+  EXPECT_EQ(GetCell(40, 12), (Cell{' ', 0x1E}));
+}
+
+TEST(ScreenMonoTest, NoColorPicksMonoAttributes) {
+  ::setenv("NO_COLOR", "1", 1);
+  Install({});
+  StartScreen();
+  OpenRunWindows();
+  ::unsetenv("NO_COLOR");
+  EXPECT_EQ(GetCell(4, 5).attr, 0x07);    // frame
+  EXPECT_EQ(GetCell(33, 1).attr, 0x70);   // title
+  EXPECT_EQ(GetCell(77, 5).attr, 0x0F);   // shadow
+  EXPECT_EQ(GetCell(10, 5).attr, 0x1E);   // interior
+  Install({});
+}
+
+}  // namespace
+}  // namespace screen

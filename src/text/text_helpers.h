@@ -1,0 +1,32 @@
+// The four text operations that decide how names are matched and shown. All
+// work on code page 437 texts and return a new text.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace text {
+
+// Every letter upper-cased: a to z directly, codes 128 to 255 through the
+// code page's case map; the length does not change.
+std::string UpperCase(std::string_view s);
+
+// Each word's first letter a to z made a capital, the other letters A to Z
+// made small. Only a blank starts a new word.
+std::string CapitaliseName(std::string_view s);
+
+// Without the leading and trailing characters of codes 0 to 32.
+std::string TrimBlanks(std::string_view s);
+
+// The last n characters, or the whole text when it is shorter.
+std::string RightPart(std::string_view s, std::size_t n);
+
+// One character through the case map.
+unsigned char UpperChar(unsigned char c);
+
+// Cut to at most n characters, the silent cut of every text with a stated
+// maximum length.
+std::string Cut(std::string_view s, std::size_t n);
+
+}  // namespace text
