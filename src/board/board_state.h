@@ -34,6 +34,9 @@ struct BoardState {
   std::string msg_to_idx_name;    // bound, opened by the posting
   std::string msg_info_name;      // bound, opened by the posting and the lock
   bool locking_in_use = false;
+  // MSGINFO.BBS opened a second time, records of 128: open only from a lock
+  // of the message base to its unlock.
+  platform::TypedFile lock_handle;
 };
 
 // The run's one board.

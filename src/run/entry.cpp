@@ -1,6 +1,7 @@
 #include "run/entry.h"
 
 #include "platform/environment.h"
+#include "run/board_setup.h"
 #include "run/command_line.h"
 #include "run/end_run.h"
 #include "run/run_settings.h"
@@ -56,6 +57,8 @@ void RunProgram(const std::vector<std::string>& words) {
   if (!ApplyOptions(words, s)) FailRun(7, " Unable to locate/open " + s.RepFileName, 3000, kExitFailure);
   s.CommandLineName = BuildCommandLineName(words, s.ImportMode);
   s.RaDirectory = text::Cut(WithBackslash(s.RaDirectory), 255);
+  SetUpBoard();
+  CloseMessageBase();
   screen::Pause(1500);
   EndRun(kExitNormal);
 }

@@ -1,0 +1,79 @@
+#include "board/board_files.h"
+
+#include "board/board_open.h"
+#include "text/text_helpers.h"
+
+namespace board {
+
+std::string WithFinalBackslash(std::string_view path) {
+  std::string result(path);
+  if (result.empty() || (result.back() != '\\' && result.back() != '/')) result += '\\';
+  return text::Cut(result, kMessageBasePathMax);
+}
+
+int LoadBoardConfig(std::string_view ra_dir, BoardConfig& config) {
+  platform::TypedFile file;
+  const int error = OpenBoardFile(file, std::string(ra_dir) + "CONFIG.RA", BoardConfig::kSize);
+  if (error != 0) return error;
+  file.Read(config.bytes());
+  file.Close();
+  config.SetMessageBasePath(WithFinalBackslash(config.MessageBasePath()));
+  return 0;
+}
+
+namespace {
+
+std::string MatchKey(std::string_view name) { return text::UpperCase(text::TrimBlanks(name)); }
+
+}  // namespace
+
+int FindUser(std::string_view message_base_path, std::string_view name, FoundUser& result) {
+  platform::TypedFile file;
+  const int error = OpenBoardFile(file, std::string(message_base_path) + "USERS.BBS", UserRecord::kSize);
+  if (error != 0) return error;
+  const std::string wanted = MatchKey(name);
+  result.found = false;
+  std::uint32_t read = 0;
+  while (!file.Eof()) {
+    file.Read(result.record.bytes());
+    ++read;
+    if (MatchKey(result.record.UserName()) == wanted) {
+      result.found = true;
+      result.record_number = static_cast<std::uint16_t>((read - 1) & 0xFFFF);
+      break;
+    }
+  }
+  file.Close();
+  return 0;
+}
+
+int OpenUserExtension(std::string_view message_base_path, platform::TypedFile& file) {
+  return OpenBoardFile(file, std::string(message_base_path) + "USERSXI.BBS", UserExtension::kSize);
+}
+
+void ReadUserExtension(platform::TypedFile& file, std::uint32_t extension_index, UserExtension& extension) {
+  file.Seek(extension_index);
+  file.Read(extension.bytes());
+  file.Close();
+}
+
+int ReadLastRead(std::string_view message_base_path, std::uint16_t record_number, LastReadRecord& record) {
+  platform::TypedFile file;
+  const int error = OpenBoardFile(file, std::string(message_base_path) + "LASTREAD.BBS", LastReadRecord::kSize);
+  if (error != 0) return error;
+  file.Seek(record_number);
+  file.Read(record.bytes());
+  file.Close();
+  return 0;
+}
+
+void WriteLastRead(std::string_view message_base_path, std::uint16_t record_number,
+                   const LastReadRecord& record) {
+  platform::TypedFile file;
+  OpenBoardFileOrEnd(file, std::string(message_base_path) + "LASTREAD.BBS", LastReadRecord::kSize);
+  file.Seek(record_number);
+  file.Write(record.bytes());
+  file.Close();
+}
+
+}  // namespace board

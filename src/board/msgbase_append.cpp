@@ -1,0 +1,113 @@
+#include "board/msgbase_append.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "board/board_open.h"
+#include "board/board_state.h"
+#include "board/record_bytes.h"
+#include "platform/dos_error.h"
+#include "platform/run_error.h"
+
+namespace board {
+namespace {
+
+constexpr std::size_t kTextRoom = MsgTextRecord::kSize - 1;
+constexpr std::uint32_t kMaxRecordNumber = 0xFFFF;  // TextStart and pending entries are words
+
+void CheckRoom(const platform::TypedFile& file, std::uint32_t record) {
+  if (record > kMaxRecordNumber) {
+    platform::RunTimeError(platform::kDosWriteFailed, file.DosPath(), "the message base is full");
+  }
+}
+
+std::uint32_t TextRecordCount(std::string_view text) {
+  return std::max<std::uint32_t>(1, static_cast<std::uint32_t>((text.size() + kTextRoom - 1) / kTextRoom));
+}
+
+// The text in records of 255 characters, the last one shorter; an empty text
+// still takes one empty record.
+std::uint16_t WriteText(platform::TypedFile& texts, std::string_view text) {
+  MsgTextRecord record;
+  std::uint16_t count = 0;
+  std::size_t at = 0;
+  do {
+    const std::size_t n = std::min(kTextRoom, text.size() - at);
+    record.raw.fill(0);
+    record.SetText(text.substr(at, n));
+    texts.Write(record.bytes());
+    at += n;
+    ++count;
+  } while (at < text.size());
+  return count;
+}
+
+}  // namespace
+
+AppendedMessage AppendMessage(MsgHeader& header, std::string_view text, const NumberedHook& on_numbered) {
+  BoardState& b = Board();
+  const int area = header.AreaNumber();
+
+  platform::TypedFile info_file;
+  OpenBoardFileOrEnd(info_file, b.msg_info_name, MsgBaseInfo::kSize);
+  MsgBaseInfo info;
+  info_file.Read(info.bytes());
+  info.SetHighMsgNumber(static_cast<std::uint16_t>(info.HighMsgNumber() + 1));
+  info.SetActiveMsgCount(static_cast<std::uint16_t>(info.ActiveMsgCount() + 1));
+  if (area >= 1 && area <= kAreaCount) {
+    info.SetAreaMsgCount(area, static_cast<std::uint16_t>(info.AreaMsgCount(area) + 1));
+  }
+
+  // Other nodes may have appended since these files were last read.
+  b.msg_txt.DropReadBuffer();
+  b.msg_hdr.DropReadBuffer();
+  b.msg_idx.DropReadBuffer();
+  const std::uint32_t text_start = b.msg_txt.SizeInRecords();
+  const std::uint32_t header_record = b.msg_hdr.SizeInRecords();
+  CheckRoom(b.msg_txt, text_start);
+  CheckRoom(b.msg_hdr, header_record);
+  CheckRoom(b.msg_txt, text_start + TextRecordCount(text) - 1);
+
+  header.SetMsgNumber(info.HighMsgNumber());
+  header.SetTextStart(static_cast<std::uint16_t>(text_start));
+  if (on_numbered) on_numbered(header);
+
+  b.msg_txt.Seek(text_start);
+  header.SetTextCount(WriteText(b.msg_txt, text));
+  b.msg_hdr.Seek(header_record);
+  b.msg_hdr.Write(header.bytes());
+  info_file.Seek(0);
+  info_file.Write(info.bytes());
+
+  MsgToEntry to_entry;
+  to_entry.SetToName(header.ToName());
+  platform::TypedFile to_file;
+  OpenBoardFileOrEnd(to_file, b.msg_to_idx_name, MsgToEntry::kSize);
+  to_file.Append(to_entry.bytes());
+
+  MsgIndexEntry entry;
+  entry.SetMsgNumber(static_cast<std::int16_t>(header.MsgNumber()));
+  entry.SetAreaNumber(header.AreaNumber());
+  b.msg_idx.Append(entry.bytes());
+
+  to_file.Close();
+  info_file.Close();
+  return {header.MsgNumber(), header_record};
+}
+
+void AppendPending(PendingList list, std::uint32_t header_record) {
+  const std::string name =
+      Board().message_base_path + (list == PendingList::kEchomail ? "ECHOMAIL.BBS" : "NETMAIL.BBS");
+  platform::TypedFile file;
+  if (OpenBoardFile(file, name, 2) != platform::kDosOk) {
+    const int error = file.Create();
+    if (error != platform::kDosOk) platform::RunTimeError(error, name, "cannot create the file");
+  }
+  std::array<std::uint8_t, 2> word{};
+  PutWord(word, 0, static_cast<std::uint16_t>(header_record & 0xFFFF));
+  file.Append(word);
+  file.Close();
+}
+
+}  // namespace board
