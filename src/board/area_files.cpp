@@ -12,7 +12,9 @@ namespace {
 constexpr int kSelectionWords = 200;
 constexpr int kNetAddressCount = 10;
 
-std::string AreaFileName(std::string_view ra_dir) { return std::string(ra_dir) + "MESSAGES.RA"; }
+std::string AreaFileName(std::string_view ra_dir) {
+  return std::string(ra_dir) + "MESSAGES.RA";
+}
 
 }  // namespace
 

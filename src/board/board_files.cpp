@@ -23,13 +23,16 @@ int LoadBoardConfig(std::string_view ra_dir, BoardConfig& config) {
 
 namespace {
 
-std::string MatchKey(std::string_view name) { return text::UpperCase(text::TrimBlanks(name)); }
+std::string MatchKey(std::string_view name) {
+  return text::UpperCase(text::TrimBlanks(name));
+}
 
 }  // namespace
 
 int FindUser(std::string_view message_base_path, std::string_view name, FoundUser& result) {
   platform::TypedFile file;
-  const int error = OpenBoardFile(file, std::string(message_base_path) + "USERS.BBS", UserRecord::kSize);
+  const int error =
+      OpenBoardFile(file, std::string(message_base_path) + "USERS.BBS", UserRecord::kSize);
   if (error != 0) return error;
   const std::string wanted = MatchKey(name);
   result.found = false;
@@ -51,15 +54,18 @@ int OpenUserExtension(std::string_view message_base_path, platform::TypedFile& f
   return OpenBoardFile(file, std::string(message_base_path) + "USERSXI.BBS", UserExtension::kSize);
 }
 
-void ReadUserExtension(platform::TypedFile& file, std::uint32_t extension_index, UserExtension& extension) {
+void ReadUserExtension(platform::TypedFile& file, std::uint32_t extension_index,
+                       UserExtension& extension) {
   file.Seek(extension_index);
   file.Read(extension.bytes());
   file.Close();
 }
 
-int ReadLastRead(std::string_view message_base_path, std::uint16_t record_number, LastReadRecord& record) {
+int ReadLastRead(std::string_view message_base_path, std::uint16_t record_number,
+                 LastReadRecord& record) {
   platform::TypedFile file;
-  const int error = OpenBoardFile(file, std::string(message_base_path) + "LASTREAD.BBS", LastReadRecord::kSize);
+  const int error =
+      OpenBoardFile(file, std::string(message_base_path) + "LASTREAD.BBS", LastReadRecord::kSize);
   if (error != 0) return error;
   file.Seek(record_number);
   file.Read(record.bytes());

@@ -43,9 +43,11 @@ int FindUser(std::string_view message_base_path, std::string_view name, FoundUse
 // USERSXI.BBS is opened before the set-up knows whether the user was found,
 // and read only for a found user: two steps. ReadUserExtension closes it.
 int OpenUserExtension(std::string_view message_base_path, platform::TypedFile& file);
-void ReadUserExtension(platform::TypedFile& file, std::uint32_t extension_index, UserExtension& extension);
+void ReadUserExtension(platform::TypedFile& file, std::uint32_t extension_index,
+                       UserExtension& extension);
 
-int ReadLastRead(std::string_view message_base_path, std::uint16_t record_number, LastReadRecord& record);
+int ReadLastRead(std::string_view message_base_path, std::uint16_t record_number,
+                 LastReadRecord& record);
 // Writes the 400 bytes at the record number; nothing else of the file changes.
 void WriteLastRead(std::string_view message_base_path, std::uint16_t record_number,
                    const LastReadRecord& record);

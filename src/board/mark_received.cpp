@@ -16,8 +16,8 @@ constexpr std::uint32_t kBusyPauseMs = 2500;
 
 bool MarkReceived(std::uint32_t header_record, const MsgHeader& as_scanned) {
   if (!LockMessageBase()) {
-    screen::ConsoleWriteLine("\aMessage base busy: message " + std::to_string(as_scanned.MsgNumber()) +
-                             " not marked received.");
+    screen::ConsoleWriteLine("\aMessage base busy: message " +
+                             std::to_string(as_scanned.MsgNumber()) + " not marked received.");
     screen::Pause(kBusyPauseMs);
     return false;
   }

@@ -23,7 +23,8 @@ void CheckRoom(const platform::TypedFile& file, std::uint32_t record) {
 }
 
 std::uint32_t TextRecordCount(std::string_view text) {
-  return std::max<std::uint32_t>(1, static_cast<std::uint32_t>((text.size() + kTextRoom - 1) / kTextRoom));
+  return std::max<std::uint32_t>(
+      1, static_cast<std::uint32_t>((text.size() + kTextRoom - 1) / kTextRoom));
 }
 
 // The text in records of 255 characters, the last one shorter; an empty text
@@ -45,7 +46,8 @@ std::uint16_t WriteText(platform::TypedFile& texts, std::string_view text) {
 
 }  // namespace
 
-AppendedMessage AppendMessage(MsgHeader& header, std::string_view text, const NumberedHook& on_numbered) {
+AppendedMessage AppendMessage(MsgHeader& header, std::string_view text,
+                              const NumberedHook& on_numbered) {
   BoardState& b = Board();
   const int area = header.AreaNumber();
 

@@ -33,7 +33,8 @@ using NumberedHook = std::function<void(const MsgHeader&)>;
 // number), the header, MsgBaseInfo back at record 0, the MsgToEntry (ToName
 // cut to 35) and the index entry. The header is given composed; its number
 // and text fields are set here.
-AppendedMessage AppendMessage(MsgHeader& header, std::string_view text, const NumberedHook& on_numbered = {});
+AppendedMessage AppendMessage(MsgHeader& header, std::string_view text,
+                              const NumberedHook& on_numbered = {});
 
 enum class PendingList { kEchomail, kNetmail };
 

@@ -11,7 +11,9 @@ constexpr std::size_t kPieceRecords = platform::TypedFile::kDefaultReadAhead / M
 
 }  // namespace
 
-IndexScan::IndexScan(platform::TypedFile& index) : index_(index) { index_.Seek(0); }
+IndexScan::IndexScan(platform::TypedFile& index) : index_(index) {
+  index_.Seek(0);
+}
 
 bool IndexScan::Next(MsgIndexEntry& entry) {
   if (index_.Eof()) return false;

@@ -33,7 +33,8 @@ class IndexScan {
   platform::TypedFile& index_;
 };
 
-void ReadHeader(std::uint32_t record, MsgHeader& header, platform::TypedFile& headers = Board().msg_hdr);
+void ReadHeader(std::uint32_t record, MsgHeader& header,
+                platform::TypedFile& headers = Board().msg_hdr);
 // Writes the header at the same record; it keeps every byte it holds.
 void RewriteHeader(std::uint32_t record, const MsgHeader& header,
                    platform::TypedFile& headers = Board().msg_hdr);

@@ -10,7 +10,8 @@ namespace {
 
 class FileLockDevice : public LockDevice {
  public:
-  int LockRange(platform::TypedFile& file, bool lock, std::uint32_t offset, std::uint32_t length) override {
+  int LockRange(platform::TypedFile& file, bool lock, std::uint32_t offset,
+                std::uint32_t length) override {
     return file.LockRange(lock, offset, length);
   }
 };
@@ -20,7 +21,9 @@ LockDevice* g_device = &g_file_lock;
 
 }  // namespace
 
-void SetLockDevice(LockDevice* device) { g_device = device != nullptr ? device : &g_file_lock; }
+void SetLockDevice(LockDevice* device) {
+  g_device = device != nullptr ? device : &g_file_lock;
+}
 
 int RegionLock(platform::TypedFile& file, bool lock, std::uint32_t offset, std::uint32_t length,
                std::uint16_t retries) {
@@ -38,7 +41,8 @@ void ProbeLocking(std::string_view msg_info_name) {
   platform::TypedFile handle;
   OpenBoardFileOrEnd(handle, std::string(msg_info_name), kLockHandleRecordSize);
   const int result = RegionLock(handle, true, kLockOffset, kLockLength, kProbeRetries);
-  if (result == platform::kDosOk) RegionLock(handle, false, kLockOffset, kLockLength, kProbeRetries);
+  if (result == platform::kDosOk)
+    RegionLock(handle, false, kLockOffset, kLockLength, kProbeRetries);
   Board().locking_in_use = result != platform::kDosInvalidFunction;
   handle.Close();
 }
@@ -47,7 +51,8 @@ bool LockMessageBase() {
   BoardState& b = Board();
   if (!b.locking_in_use) return true;
   OpenBoardFileOrEnd(b.lock_handle, b.msg_info_name, kLockHandleRecordSize);
-  if (RegionLock(b.lock_handle, true, kLockOffset, kLockLength, kLockRetries) == platform::kDosOk) return true;
+  if (RegionLock(b.lock_handle, true, kLockOffset, kLockLength, kLockRetries) == platform::kDosOk)
+    return true;
   b.lock_handle.Close();
   return false;
 }

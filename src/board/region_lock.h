@@ -28,7 +28,8 @@ class LockDevice {
  public:
   virtual ~LockDevice() = default;
   // One attempt at locking or unlocking the range.
-  virtual int LockRange(platform::TypedFile& file, bool lock, std::uint32_t offset, std::uint32_t length) = 0;
+  virtual int LockRange(platform::TypedFile& file, bool lock, std::uint32_t offset,
+                        std::uint32_t length) = 0;
 };
 // Installs a device (nullptr puts the file's own lock back). Not owned.
 void SetLockDevice(LockDevice* device);

@@ -1,36 +1,54 @@
+// DOS wildcard matching of a file name against a pattern. Names are code page
+// 437 bytes; only the ASCII letters fold, so every other byte must be equal.
 #include "platform/files.h"
-
-#include "platform/charset.h"
 
 namespace platform {
 namespace {
 
-std::uint8_t Fold(char c) { return CountryUpperCase(static_cast<std::uint8_t>(c)); }
+char FoldAscii(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
-bool Match(std::string_view p, std::string_view n) {
-  while (!p.empty()) {
-    if (p.front() == '*') {
-      p.remove_prefix(1);
-      for (std::size_t i = 0; i <= n.size(); ++i) {
-        if (Match(p, n.substr(i))) return true;
-      }
+// '*' matches any run of characters (dots included), '?' exactly one. The
+// last '*' seen is the only point to go back to: a later '*' can always
+// absorb what an earlier one would have taken.
+bool GlobMatch(std::string_view pattern, std::string_view name) {
+  std::size_t p = 0;
+  std::size_t n = 0;
+  std::size_t star = std::string_view::npos;  // pattern position after the last '*'
+  std::size_t star_name = 0;                  // name position that '*' was tried at
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = ++p;
+      star_name = n;
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' || FoldAscii(pattern[p]) == FoldAscii(name[n]))) {
+      ++p;
+      ++n;
+    } else if (star != std::string_view::npos) {
+      p = star;
+      n = ++star_name;
+    } else {
       return false;
     }
-    if (n.empty()) return false;
-    if (p.front() != '?' && Fold(p.front()) != Fold(n.front())) return false;
-    p.remove_prefix(1);
-    n.remove_prefix(1);
   }
-  return n.empty();
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
 }
 
 }  // namespace
 
-// DOS wildcards, case-blind: * for any run of characters, ? for one; "*.*"
-// matches every name, also one without a dot.
 bool WildcardMatch(std::string_view pattern, std::string_view name) {
-  if (pattern == "*.*") return true;
-  return Match(pattern, name);
+  if (GlobMatch(pattern, name)) return true;
+  // As on DOS, an extension of "*" also stands for no extension at all, so
+  // "*.*" matches README and "PACKET.*" matches PACKET.
+  constexpr std::string_view kAnyExtension = ".*";
+  if (pattern.size() >= kAnyExtension.size() &&
+      pattern.substr(pattern.size() - 2) == kAnyExtension &&
+      name.find('.') == std::string_view::npos) {
+    return GlobMatch(pattern.substr(0, pattern.size() - 2), name);
+  }
+  return false;
 }
 
 }  // namespace platform

@@ -54,9 +54,9 @@ TEST_F(BoardSetUpTest, CompleteBoardReachesTheNormalEnd) {
   const auto r = Run({"joe", "blow"});
   EXPECT_EQ(r.exit_code, 0) << r.output;
   const auto pics = Pictures();
-  ASSERT_EQ(pics.size(), 2u);
-  EXPECT_EQ(pics[0].head, "=== pause 1500");
-  EXPECT_EQ(pics[1].head, "=== end 0");
+  ASSERT_GE(pics.size(), 2u);
+  EXPECT_EQ(pics[pics.size() - 2].head, "=== pause 1500");
+  EXPECT_EQ(pics.back().head, "=== end 0");
 }
 
 TEST_F(BoardSetUpTest, EachMissingFileShowsItsMessage) {

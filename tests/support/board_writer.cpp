@@ -23,12 +23,18 @@ constexpr std::size_t kTextRoom = 255;
 
 constexpr std::size_t kBufferBytes = 1 << 20;
 
-std::uint16_t Word(int value) { return static_cast<std::uint16_t>(value & 0xFFFF); }
-std::uint8_t Byte(int value) { return static_cast<std::uint8_t>(value & 0xFF); }
+std::uint16_t Word(int value) {
+  return static_cast<std::uint16_t>(value & 0xFFFF);
+}
+std::uint8_t Byte(int value) {
+  return static_cast<std::uint8_t>(value & 0xFF);
+}
 
 }  // namespace
 
-void PutByteAt(Bytes& record, std::size_t at, std::uint8_t value) { record.at(at) = value; }
+void PutByteAt(Bytes& record, std::size_t at, std::uint8_t value) {
+  record.at(at) = value;
+}
 
 void PutWordAt(Bytes& record, std::size_t at, std::uint16_t value) {
   record.at(at) = static_cast<std::uint8_t>(value & 0xFF);
@@ -36,13 +42,15 @@ void PutWordAt(Bytes& record, std::size_t at, std::uint16_t value) {
 }
 
 void PutLongAt(Bytes& record, std::size_t at, std::uint32_t value) {
-  for (std::size_t i = 0; i < 4; ++i) record.at(at + i) = static_cast<std::uint8_t>(value >> (8 * i));
+  for (std::size_t i = 0; i < 4; ++i)
+    record.at(at + i) = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 void PutTextAt(Bytes& record, std::size_t at, std::size_t room, std::string_view text) {
   const std::size_t length = std::min(text.size(), room - 1);
   record.at(at) = static_cast<std::uint8_t>(length);
-  for (std::size_t i = 0; i < length; ++i) record.at(at + 1 + i) = static_cast<std::uint8_t>(text[i]);
+  for (std::size_t i = 0; i < length; ++i)
+    record.at(at + 1 + i) = static_cast<std::uint8_t>(text[i]);
 }
 
 void ApplyPatches(Bytes& record, const std::vector<RawPatch>& patches) {
@@ -53,7 +61,8 @@ void ApplyPatches(Bytes& record, const std::vector<RawPatch>& patches) {
 
 Bytes ConfigRecordBytes(const ConfigSpec& config, std::string_view default_path) {
   Bytes r(kConfigSize, 0);
-  PutTextAt(r, 995, 61, config.message_base_path ? *config.message_base_path : std::string(default_path));
+  PutTextAt(r, 995, 61,
+            config.message_base_path ? *config.message_base_path : std::string(default_path));
   for (std::size_t k = 0; k < 10; ++k) {
     const NetAddressSpec& a = config.net_addresses[k];
     PutWordAt(r, 1178 + 8 * k, a.zone);
@@ -83,7 +92,8 @@ Bytes UserRecordBytes(const UserSpec& user, std::uint32_t default_extension_inde
   PutLongAt(r, 460, user.uploads);
   PutLongAt(r, 464, user.downloads);
   if (user.selection_words.size() > 200) throw std::runtime_error("more than 200 selection words");
-  for (std::size_t k = 0; k < user.selection_words.size(); ++k) PutWordAt(r, 487 + 2 * k, user.selection_words[k]);
+  for (std::size_t k = 0; k < user.selection_words.size(); ++k)
+    PutWordAt(r, 487 + 2 * k, user.selection_words[k]);
   PutLongAt(r, 962, user.extension_index ? *user.extension_index : default_extension_index);
   ApplyPatches(r, user.patches);
   return r;
@@ -168,7 +178,8 @@ std::string BoardText(std::initializer_list<std::string_view> lines) {
   return text;
 }
 
-BufferedWriter::BufferedWriter(const std::string& path, bool append) : path_(path), buffer_(kBufferBytes) {
+BufferedWriter::BufferedWriter(const std::string& path, bool append)
+    : path_(path), buffer_(kBufferBytes) {
   file_ = std::fopen(path.c_str(), append ? "ab" : "wb");
   if (file_ == nullptr) throw std::runtime_error("cannot create " + path);
   std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
@@ -253,12 +264,14 @@ void WriteBoard(const BoardSpec& board, const std::string& ra_dir, const std::st
   for (std::size_t i = 0; i < board.users.size(); ++i) {
     const UserSpec& u = board.users[i];
     users.Write(UserRecordBytes(u, static_cast<std::uint32_t>(i)));
-    if (u.extension_index) extensions = std::max(extensions, static_cast<std::size_t>(*u.extension_index) + 1);
+    if (u.extension_index)
+      extensions = std::max(extensions, static_cast<std::size_t>(*u.extension_index) + 1);
   }
   users.Close();
 
   BufferedWriter xi(msg_dir + "USERSXI.BBS");
-  for (std::size_t i = 0; i < board.extension_records.value_or(extensions); ++i) xi.Write(Bytes(kExtensionSize, 0));
+  for (std::size_t i = 0; i < board.extension_records.value_or(extensions); ++i)
+    xi.Write(Bytes(kExtensionSize, 0));
   xi.Close();
 
   BufferedWriter lastread(msg_dir + "LASTREAD.BBS");
@@ -276,7 +289,9 @@ void WriteBoard(const BoardSpec& board, const std::string& ra_dir, const std::st
   base.Finish(board.info);
 }
 
-void WriteBoard(const BoardSpec& board, const std::string& dir) { WriteBoard(board, dir, dir); }
+void WriteBoard(const BoardSpec& board, const std::string& dir) {
+  WriteBoard(board, dir, dir);
+}
 
 Bytes ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

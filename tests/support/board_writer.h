@@ -118,7 +118,7 @@ struct MessageSpec {
 };
 
 struct LastReadSpec {
-  std::size_t user = 0;                      // the record number
+  std::size_t user = 0;                    // the record number
   std::map<int, std::uint16_t> last_read;  // area 1..200 -> LastRead
 };
 
@@ -137,9 +137,9 @@ struct BoardSpec {
   std::vector<MessageSpec> messages;
   std::vector<LastReadSpec> last_reads;
   MsgInfoSpec info;
-  std::size_t area_records = 200;                   // records in MESSAGES.RA
-  std::optional<std::size_t> last_read_records;    // unset: one per user
-  std::optional<std::size_t> extension_records;    // unset: enough for every user
+  std::size_t area_records = 200;                // records in MESSAGES.RA
+  std::optional<std::size_t> last_read_records;  // unset: one per user
+  std::optional<std::size_t> extension_records;  // unset: enough for every user
 };
 
 // --- Records -------------------------------------------------------------------

@@ -1,0 +1,22 @@
+// The two archiver runs: packing the export's packet files into the .QWK
+// archive, and taking the reply file out of a .REP packet. Each shows the
+// archiver's output inside the compression window and reports a failed run
+// there; a directory that cannot be entered ends the program as a run-time
+// error.
+#pragma once
+
+#include <string_view>
+
+namespace archiver {
+
+// Packs MESSAGES.DAT, the index files and CONTROL.DAT in target_dir (empty,
+// or ending in a backslash) into PACKET_NAME.QWK, with target_dir current
+// while the archiver runs. The export goes on whether or not this failed.
+void PackQwkPacket(std::string_view target_dir, std::string_view packet_name);
+
+// Takes the reply file BASE.MSG out of the packet rep_file_name into the work
+// directory DM.WRK under the current directory. False when the archiver could
+// not be run or failed: the import reads no reply.
+bool UnpackReplyPacket(std::string_view rep_file_name);
+
+}  // namespace archiver

@@ -1,0 +1,148 @@
+#include "archiver/archiver_runs.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+
+#include "platform/files.h"
+#include "run/run_settings.h"
+#include "screen/screen.h"
+#include "support/archiver_env.h"
+
+namespace archiver {
+namespace {
+
+using testsupport::ArchiverTest;
+using testsupport::ScopedEnv;
+using testsupport::ScreenCells;
+using testsupport::WriteScript;
+
+std::string HostCwd() {
+  char buf[PATH_MAX];
+  return ::getcwd(buf, sizeof buf) != nullptr ? buf : "";
+}
+
+std::string Canonical(const std::string& path) {
+  return std::filesystem::canonical(path).string();
+}
+
+class ArchiverRunsTest : public ArchiverTest {
+ protected:
+  void SetUp() override {
+    ArchiverTest::SetUp();
+    run::MutableSettings().RaValue = "/srv/bbs/ra";
+  }
+  void TearDown() override {
+    run::MutableSettings() = run::RunSettings{};
+    ArchiverTest::TearDown();
+  }
+};
+
+// Target D:\QWK\ on a mapped drive: the archiver gets exactly the words of its
+// command line, runs in the target directory, and afterwards the directory is
+// as before and the screen as before the window opened.
+TEST_F(ArchiverRunsTest, PackRunsInTheTargetDirectoryWithItsWords) {
+  const std::string drive = Root() + "/drive_d";
+  std::filesystem::create_directories(drive + "/QWK");
+  ScopedEnv d("DESKMAIL_DRIVE_D", drive);
+  WriteScript(PathDir() + "/PKZIP.EXE", RecorderBody());
+  const platform::CellGrid before = ScreenCells();
+
+  PackQwkPacket("D:\\QWK\\", "MYPACKET");
+
+  const std::vector<std::string> expected = {"-esm",       "MYPACKET.QWK", "MESSAGES.DAT",
+                                             "???.NDX",    "PERSONAL.NDX", "CONTROL.DAT",
+                                             "/srv/bbs/ra"};
+  EXPECT_EQ(RecordedArgs(), expected);
+  EXPECT_EQ(RecordedPwd(), Canonical(drive + "/QWK"));
+  EXPECT_EQ(HostCwd(), Cwd());
+  EXPECT_TRUE(Pauses().empty());
+  EXPECT_FALSE(screen::WindowOpen(screen::WindowId::kCompression));
+  EXPECT_TRUE(ScreenCells() == before);
+}
+
+TEST_F(ArchiverRunsTest, PackWithoutTargetChangesNothing) {
+  WriteScript(Cwd() + "/PKZIP.EXE", RecorderBody());
+  PackQwkPacket("", "DESKMAIL");
+  ASSERT_FALSE(RecordedArgs().empty());
+  EXPECT_EQ(RecordedArgs()[1], "DESKMAIL.QWK");
+  EXPECT_EQ(RecordedPwd(), Canonical(Cwd()));
+  EXPECT_EQ(HostCwd(), Cwd());
+  EXPECT_TRUE(Pauses().empty());
+}
+
+// A target that cannot be entered ends the program as an input/output failure
+// with the code DOS gives: path not found.
+TEST_F(ArchiverRunsTest, TargetThatCannotBeEnteredEndsTheRun) {
+  ScopedEnv q("DESKMAIL_DRIVE_Q", std::nullopt);
+  WriteScript(PathDir() + "/PKZIP.EXE", "exit 0");
+  for (const char* target : {"Q:\\QWK\\", "MISSING\\"}) {
+    EXPECT_EXIT(PackQwkPacket(target, "DESKMAIL"), ::testing::ExitedWithCode(3), "") << target;
+  }
+}
+
+// Every way the step fails shows the failure text in the compression window
+// and pauses 2000 ms; the window then closes.
+TEST_F(ArchiverRunsTest, PackFailuresAreReported) {
+  const std::string target = Root() + "/target";
+  std::filesystem::create_directory(target);
+  struct Case {
+    const char* what;
+    std::string cwd_script;  // PKZIP.EXE in the current directory
+    std::string target_dir;
+  };
+  const Case cases[] = {
+      {"not found", "", ""},
+      {"non-zero exit", "echo oops; exit 1", ""},
+      {"ended by a signal", "kill -TERM $$", ""},
+      // Found in the directory current at the start, run as a bare name after
+      // the change into the target directory: it cannot be started there.
+      {"found only before the change", "exit 0", target + "/"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(Cwd() + "/PKZIP.EXE");
+    if (!c.cwd_script.empty()) WriteScript(Cwd() + "/PKZIP.EXE", c.cwd_script);
+    const std::size_t before = Pauses().size();
+    PackQwkPacket(c.target_dir, "DESKMAIL");
+    ASSERT_EQ(Pauses().size(), before + 1) << c.what;
+    const testsupport::RecordedPause& p = Pauses().back();
+    EXPECT_EQ(p.ms, 2000u) << c.what;
+    EXPECT_NE(p.compression_text.find("  Compression failed!  "), std::string::npos)
+        << c.what << "\n"
+        << p.compression_text;
+    EXPECT_FALSE(screen::WindowOpen(screen::WindowId::kCompression)) << c.what;
+    EXPECT_EQ(HostCwd(), Cwd()) << c.what;
+  }
+}
+
+TEST_F(ArchiverRunsTest, UnpackPassesItsWordsAndGoesOn) {
+  WriteScript(Cwd() + "/PKUNZIP.EXE", RecorderBody());
+  EXPECT_TRUE(UnpackReplyPacket("NORTHBBS.REP"));
+  const std::vector<std::string> expected = {"-o", "NORTHBBS.REP", "DM.WRK", "NORTHBBS.MSG"};
+  EXPECT_EQ(RecordedArgs(), expected);
+  EXPECT_EQ(RecordedPwd(), Canonical(Cwd()));
+  EXPECT_TRUE(Pauses().empty());
+
+  // The base name is taken after the last backslash or colon.
+  EXPECT_TRUE(UnpackReplyPacket("C:\\IN\\A.B.REP"));
+  EXPECT_EQ(RecordedArgs().back(), "A.MSG");
+}
+
+TEST_F(ArchiverRunsTest, UnpackFailureStopsTheImport) {
+  for (const char* script : {"", "exit 2"}) {
+    std::filesystem::remove(Cwd() + "/PKUNZIP.EXE");
+    if (*script != '\0') WriteScript(Cwd() + "/PKUNZIP.EXE", script);
+    const std::size_t before = Pauses().size();
+    EXPECT_FALSE(UnpackReplyPacket("NORTHBBS.REP")) << script;
+    ASSERT_EQ(Pauses().size(), before + 1) << script;
+    EXPECT_EQ(Pauses().back().ms, 3000u);
+    EXPECT_NE(Pauses().back().compression_text.find("  Decompression failed!  "),
+              std::string::npos);
+    EXPECT_FALSE(screen::WindowOpen(screen::WindowId::kCompression));
+  }
+}
+
+}  // namespace
+}  // namespace archiver

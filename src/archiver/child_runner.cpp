@@ -1,0 +1,87 @@
+#include "archiver/child_runner.h"
+
+#include <vector>
+
+#include "archiver/output_area.h"
+#include "platform/charset.h"
+#include "platform/child_process.h"
+#include "platform/dos_path.h"
+#include "screen/screen.h"
+
+namespace archiver {
+namespace {
+
+constexpr int kEndedBySignal = 1;  // the high byte DOS gave a child ended by the break key
+
+bool g_swap_prepared = false;
+int g_child_exit_code = 0;
+
+// The command line's words as host arguments: split at blanks, empty words
+// (from leading or doubled blanks) dropped.
+std::vector<std::string> Words(std::string_view command_line) {
+  std::vector<std::string> words;
+  std::size_t start = 0;
+  while (start < command_line.size()) {
+    std::size_t end = command_line.find(' ', start);
+    if (end == std::string_view::npos) end = command_line.size();
+    if (end > start) {
+      words.push_back(platform::Cp437ToHostName(command_line.substr(start, end - start)));
+    }
+    start = end + 1;
+  }
+  return words;
+}
+
+bool HasSeparator(std::string_view path) {
+  return path.find_first_of("\\/:") != std::string_view::npos;
+}
+
+}  // namespace
+
+bool PrepareSwap(std::string_view /*swap_file_name*/) {
+  if (g_swap_prepared) return false;
+  g_swap_prepared = true;
+  return true;
+}
+
+void ReleaseSwap() {
+  g_swap_prepared = false;
+}
+
+int RunWithSwap(std::string_view program_path, std::string_view command_line, int left, int top,
+                int right, int bottom, std::uint8_t attr) {
+  const platform::HostPath host = platform::ResolveDosPath(program_path);
+  if (host.error != 0) return host.error;
+  // A name without a directory is the file in the current directory, run as
+  // ./NAME. The path is run as it stands: nothing searches PATH here.
+  const std::string run_path = HasSeparator(program_path) ? host.path : "./" + host.path;
+
+  std::vector<std::string> args = Words(command_line);
+  args.insert(args.begin(), run_path);
+
+  OutputArea area(left, top, right, bottom, attr);
+  area.Draw({});  // the cursor stands inside the area from the start
+  const platform::ChildOutcome outcome =
+      platform::RunChild(run_path, args, [&](std::string_view bytes) {
+        area.Draw(bytes);
+        screen::Refresh();
+      });
+  screen::Refresh();
+  switch (outcome.kind) {
+    case platform::ChildOutcome::Kind::kNotStarted:
+      return outcome.start_error;
+    case platform::ChildOutcome::Kind::kExited:
+      g_child_exit_code = outcome.exit_code & 0xFF;
+      break;
+    case platform::ChildOutcome::Kind::kSignalled:
+      g_child_exit_code = (kEndedBySignal << 8) | (outcome.signal & 0xFF);
+      break;
+  }
+  return 0;
+}
+
+int ChildExitCode() {
+  return g_child_exit_code;
+}
+
+}  // namespace archiver

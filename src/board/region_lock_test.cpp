@@ -1,0 +1,180 @@
+#include "board/region_lock.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "board/board_state.h"
+#include "platform/dos_error.h"
+#include "support/board_fixture.h"
+#include "support/board_writer.h"
+#include "support/run_program.h"
+
+namespace board {
+namespace {
+
+using testsupport::CountingClock;
+using testsupport::ScriptedLockDevice;
+using testsupport::TempDir;
+
+class RegionLockTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testsupport::WriteFileBytes(info, testsupport::Bytes(406, 0));
+    Board().msg_info_name = info;
+    platform::SetClock(&clock);
+  }
+  void TearDown() override {
+    SetLockDevice(nullptr);
+    platform::SetClock(nullptr);
+    testsupport::CloseTestBoard();
+  }
+
+  TempDir tmp;
+  std::string info = tmp / "MSGINFO.BBS";
+  CountingClock clock;
+};
+
+struct RetryCase {
+  std::vector<int> answers;
+  std::uint16_t retries;
+  int result;
+  std::size_t attempts;
+};
+
+TEST_F(RegionLockTest, RetriesAreCountedAndWaited) {
+  const RetryCase cases[] = {
+      {{33}, 150, 33, 151}, {{33, 0}, 150, 0, 2}, {{0}, 150, 0, 1},
+      {{1}, 10, 1, 11},     {{33}, 0, 33, 1},
+  };
+  for (const RetryCase& c : cases) {
+    ScriptedLockDevice device(c.answers);
+    SetLockDevice(&device);
+    clock.sleeps.clear();
+    platform::TypedFile file(info, 128);
+    ASSERT_EQ(file.Open(), 0);
+    EXPECT_EQ(RegionLock(file, true, kLockOffset, kLockLength, c.retries), c.result);
+    EXPECT_EQ(device.calls.size(), c.attempts);
+    // A wait between two attempts, none after the last.
+    EXPECT_EQ(clock.sleeps, std::vector<std::uint32_t>(c.attempts - 1, 100));
+  }
+}
+
+struct ProbeCase {
+  std::vector<int> answers;
+  bool locking_in_use;
+  int locks;
+  int unlocks;
+};
+
+TEST_F(RegionLockTest, ProbeDecidesWhetherLockingIsInUse) {
+  const ProbeCase cases[] = {
+      {{1}, false, 11, 0},  // no lock support: about one second of retries
+      {{0}, true, 1, 1},    // locked and unlocked at once
+      {{33}, true, 11, 0},  // held by another program throughout: locking works
+      {{33, 33, 0}, true, 3, 1},
+  };
+  for (const ProbeCase& c : cases) {
+    ScriptedLockDevice device(c.answers);
+    SetLockDevice(&device);
+    Board().locking_in_use = !c.locking_in_use;
+    ProbeLocking(info);
+    EXPECT_EQ(Board().locking_in_use, c.locking_in_use);
+    EXPECT_EQ(device.Locks(), c.locks);
+    EXPECT_EQ(device.Unlocks(), c.unlocks);
+    for (const ScriptedLockDevice::Call& call : device.calls) {
+      EXPECT_EQ(call.offset, 407u);
+      EXPECT_EQ(call.length, 1u);
+      EXPECT_EQ(call.record_size, 128u);
+    }
+  }
+}
+
+TEST_F(RegionLockTest, ProbeOnTheRealFileLocksAndUnlocks) {
+  ProbeLocking(info);
+  EXPECT_TRUE(Board().locking_in_use);
+  EXPECT_TRUE(clock.sleeps.empty());
+}
+
+TEST_F(RegionLockTest, ProbeWithoutMsgInfoIsARunTimeError) {
+  EXPECT_EXIT((testsupport::OutputToStderr(), ProbeLocking(tmp / "NONE.BBS")),
+              ::testing::ExitedWithCode(2), "^Runtime error 2 .*NONE.BBS");
+}
+
+TEST_F(RegionLockTest, NothingHappensWhenLockingIsNotInUse) {
+  ScriptedLockDevice device;
+  SetLockDevice(&device);
+  Board().locking_in_use = false;
+  Board().msg_info_name = tmp / "NONE.BBS";  // never opened
+  EXPECT_TRUE(LockMessageBase());
+  EXPECT_FALSE(Board().lock_handle.IsOpen());
+  UnlockMessageBase();
+  EXPECT_TRUE(device.calls.empty());
+}
+
+TEST_F(RegionLockTest, LockHoldsTheByteAgainstOtherHandles) {
+  ScriptedLockDevice device;
+  SetLockDevice(&device);
+  Board().locking_in_use = true;
+  ASSERT_TRUE(LockMessageBase());
+  EXPECT_TRUE(Board().lock_handle.IsOpen());
+  platform::TypedFile other(info, 406);
+  ASSERT_EQ(other.Open(), 0);
+  EXPECT_EQ(other.LockRange(true, 407, 1), platform::kDosLockViolation);
+  UnlockMessageBase();
+  EXPECT_FALSE(Board().lock_handle.IsOpen());
+  EXPECT_EQ(other.LockRange(true, 407, 1), 0);
+  EXPECT_EQ(device.Locks(), 1);
+  EXPECT_EQ(device.Unlocks(), 1);
+}
+
+TEST_F(RegionLockTest, ALockThatCannotBeHadClosesTheHandle) {
+  ScriptedLockDevice device({33});
+  SetLockDevice(&device);
+  Board().locking_in_use = true;
+  EXPECT_FALSE(LockMessageBase());
+  EXPECT_FALSE(Board().lock_handle.IsOpen());
+  EXPECT_EQ(device.calls.size(), 151u);
+  EXPECT_EQ(clock.sleeps.size(), 150u);
+  UnlockMessageBase();  // nothing held: no call
+  EXPECT_EQ(device.calls.size(), 151u);
+}
+
+// Another process holds byte 407 for a short while: the lock waits for real
+// and then succeeds.
+TEST_F(RegionLockTest, AnotherProcessDelaysTheLock) {
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    platform::TypedFile held(info, 128);
+    const bool locked = held.Open() == 0 && held.LockRange(true, 407, 1) == 0;
+    const char answer = locked ? 'L' : 'E';
+    [[maybe_unused]] auto n = ::write(ready[1], &answer, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::_exit(0);  // the lock goes with the process
+  }
+  ::close(ready[1]);
+  char answer = 0;
+  ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+  ::close(ready[0]);
+  ASSERT_EQ(answer, 'L');
+
+  CountingClock real_clock(true);
+  platform::SetClock(&real_clock);
+  Board().locking_in_use = true;
+  const bool locked = LockMessageBase();
+  UnlockMessageBase();
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(locked);
+  EXPECT_GE(real_clock.sleeps.size(), 1u);    // it had to wait
+  EXPECT_LT(real_clock.sleeps.size(), 150u);  // and got the lock long before giving up
+}
+
+}  // namespace
+}  // namespace board

@@ -1,0 +1,33 @@
+#include "export/export_options.h"
+
+#include "platform/files.h"
+#include "text/text_helpers.h"
+
+namespace qwk {
+
+ExportOptions ReadExportOptions(const std::vector<std::string>& words) {
+  ExportOptions o;
+  for (const std::string& word : words) {
+    const std::string upper = text::UpperCase(word);
+    const std::string_view u = upper;
+    if (u.substr(0, 3) == "/N:") {
+      const std::string_view value = u.substr(3);
+      o.PacketName = text::Cut(value.substr(0, value.find('.')), 8);
+    }
+    if (u.substr(0, 3) == "/D:") o.TargetDir = std::string(u.substr(3));
+    if (!o.TargetDir.empty() && o.TargetDir.back() != '\\') o.TargetDir += '\\';
+    if (u == "/NU") o.UpdatePointers = false;
+    if (u == "/NS") o.LinkWatchMode = true;
+  }
+  return o;
+}
+
+std::string FreeOlderPacketName(const std::string& base) {
+  for (int i = 1; i <= 99; ++i) {
+    const std::string candidate = base + (i < 10 ? ".QW" : ".Q") + std::to_string(i);
+    if (!platform::FileExists(candidate)) return candidate;
+  }
+  return {};
+}
+
+}  // namespace qwk

@@ -1,0 +1,23 @@
+// The export's own options, read from every command-line word in order; a
+// later option of the same kind overrides an earlier one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qwk {
+
+struct ExportOptions {
+  std::string PacketName = "DESKMAIL";  // /N:, up to 8 characters
+  std::string TargetDir;                // /D:, empty or ending in "\"
+  bool UpdatePointers = true;           // /NU clears
+  bool LinkWatchMode = false;           // /NS sets
+};
+
+ExportOptions ReadExportOptions(const std::vector<std::string>& words);
+
+// The name an older packet is renamed to: .QW1 to .QW9, then .Q10 to .Q99,
+// the first under which no plain file exists; empty when all are taken.
+std::string FreeOlderPacketName(const std::string& packet_path_without_extension);
+
+}  // namespace qwk

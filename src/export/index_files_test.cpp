@@ -1,0 +1,94 @@
+#include "export/index_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/run_program.h"
+
+namespace qwk {
+namespace {
+
+// One 5-byte record written out by hand: MBF bytes, then the area.
+std::string Rec(const char (&mbf)[5], char area) {
+  return std::string(mbf, 4) + area;
+}
+
+class IndexFilesTest : public ::testing::Test {
+ protected:
+  std::string Dir() const { return dir_.path() + "/"; }
+  std::string Read(const std::string& name) const { return testsupport::ReadFile(dir_ / name); }
+  bool Exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
+
+  testsupport::TempDir dir_;
+  IndexFiles index_;
+};
+
+TEST(NdxRecordTest, EncodesTheBlockNumberAndTheArea) {
+  const NdxRecord r{2, 3};
+  const std::array<std::uint8_t, 5> expected{0x00, 0x00, 0x00, 0x82, 0x03};
+  EXPECT_EQ(r.Encode(), expected);
+  EXPECT_EQ(AreaIndexName(1), "001.NDX");
+  EXPECT_EQ(AreaIndexName(42), "042.NDX");
+  EXPECT_EQ(AreaIndexName(200), "200.NDX");
+}
+
+TEST_F(IndexFilesTest, AreasInterleaveOneFileOpenAtATime) {
+  index_.BeginIndexFiles(Dir(), "Joe Blow");
+  index_.AddIndexEntries(2, 3, "SOMEONE ELSE");
+  EXPECT_EQ(index_.OpenAreaIndex(), "003.NDX");
+  index_.AddIndexEntries(3, 5, "SOMEONE ELSE");
+  EXPECT_EQ(index_.OpenAreaIndex(), "005.NDX");
+  index_.AddIndexEntries(5, 3, "SOMEONE ELSE");  // 003.NDX reopened and appended to
+  EXPECT_EQ(index_.OpenAreaIndex(), "003.NDX");
+  index_.EndIndexFiles(true);
+
+  EXPECT_EQ(Read("003.NDX"), Rec("\x00\x00\x00\x82", 3) + Rec("\x00\x00\x20\x83", 3));
+  EXPECT_EQ(Read("005.NDX"), Rec("\x00\x00\x40\x82", 5));
+  EXPECT_EQ(Read("PERSONAL.NDX"), "");
+}
+
+TEST_F(IndexFilesTest, StaleAreaFileOfAnEarlierRunIsReplaced) {
+  testsupport::WriteFile(dir_ / "003.NDX", Rec("\x00\x00\x00\x90", 3) + Rec("\x00\x00\x00\x91", 3));
+  testsupport::WriteFile(dir_ / "PERSONAL.NDX", Rec("\x00\x00\x00\x90", 3));
+  index_.BeginIndexFiles(Dir(), "Joe Blow");
+  index_.AddIndexEntries(2, 3, "X");
+  index_.AddIndexEntries(3, 4, "X");
+  index_.AddIndexEntries(4, 3, "X");
+  index_.EndIndexFiles(true);
+  EXPECT_EQ(Read("003.NDX"), Rec("\x00\x00\x00\x82", 3) + Rec("\x00\x00\x00\x83", 3));
+  EXPECT_EQ(Read("PERSONAL.NDX"), "");
+}
+
+TEST_F(IndexFilesTest, PersonalIndexMatchesTheUserNameTrimmedAndUpperCased) {
+  index_.BeginIndexFiles(Dir(), "  joe BLOW ");
+  index_.AddIndexEntries(2, 1, "JOE BLOW                 ");
+  index_.AddIndexEntries(3, 1, "JOE BLOWS                ");
+  index_.AddIndexEntries(5, 2, " JOE BLOW");
+  index_.EndIndexFiles(true);
+  EXPECT_EQ(Read("PERSONAL.NDX"), Rec("\x00\x00\x00\x82", 1) + Rec("\x00\x00\x20\x83", 2));
+  EXPECT_EQ(Read("001.NDX").size(), 10u);
+}
+
+TEST_F(IndexFilesTest, UserNameLongerThan25NeverMatches) {
+  const std::string name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";  // 26 characters
+  index_.BeginIndexFiles(Dir(), name);
+  index_.AddIndexEntries(2, 1, name.substr(0, 25));  // QwkTo holds only 25
+  index_.EndIndexFiles(true);
+  EXPECT_EQ(Read("PERSONAL.NDX"), "");
+  EXPECT_EQ(Read("001.NDX").size(), 5u);
+}
+
+TEST_F(IndexFilesTest, NothingExportedLeavesAnEmptyPersonalIndexOnly) {
+  index_.BeginIndexFiles(Dir(), "Joe Blow");
+  index_.EndIndexFiles(false);
+  EXPECT_TRUE(Exists("PERSONAL.NDX"));
+  EXPECT_EQ(Read("PERSONAL.NDX"), "");
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+    EXPECT_EQ(entry.path().filename(), "PERSONAL.NDX");
+  }
+}
+
+}  // namespace
+}  // namespace qwk

@@ -1,0 +1,53 @@
+// MESSAGES.DAT, the message file of a QWK packet: the producer block, then
+// for each message its 128-byte header block and its text blocks. One writer
+// serves one export run; the file is written sequentially through a buffer.
+//
+// Calls come in the order BeginMessagesFile, any number of WriteMessage,
+// EndMessagesFile. Any failure to create, write or close the file, or to
+// read the message text from MSGTXT.BBS, ends the run as a run-time error;
+// what was written so far stays.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "board/msgbase_records.h"
+#include "platform/output_file.h"
+#include "platform/typed_file.h"
+
+namespace qwk {
+
+// The producer block's text in each mode, before blank-filling to 128.
+std::string ProducerText(bool link_watch_mode);
+
+class MessagesFile {
+ public:
+  // Fills record with the next text record of the message being written.
+  using NextTextRecord = std::function<void(board::MsgTextRecord& record)>;
+
+  // Creates (or empties) target_dir + "MESSAGES.DAT" and writes the producer
+  // block; BlocksWritten starts at 0.
+  void BeginMessagesFile(std::string_view target_dir, bool link_watch_mode);
+
+  // Writes one message whose text is read from msg_txt (TextCount records
+  // from record TextStart). Returns the 1-based block number of its header
+  // block, BlocksWritten before the call + 2.
+  std::uint32_t WriteMessage(const board::MsgHeader& header, platform::TypedFile& msg_txt);
+  // The same with the text records given one after the other by next_record,
+  // which is asked at most TextCount times (fewer when the text ends early).
+  std::uint32_t WriteMessage(const board::MsgHeader& header, const NextTextRecord& next_record);
+
+  void EndMessagesFile();
+
+  // Header and text blocks of all messages so far; the producer block is not
+  // counted.
+  std::uint32_t BlocksWritten() const { return blocks_written_; }
+
+ private:
+  platform::OutputFile file_;
+  std::uint32_t blocks_written_ = 0;
+};
+
+}  // namespace qwk

@@ -1,0 +1,145 @@
+#include "export/text_converter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qwk {
+namespace {
+
+const std::string kE3 = "\xE3";
+
+// The converted text of records as one string of whole blocks.
+std::string Convert(const std::vector<std::string>& records) {
+  TextConverter t;
+  for (const std::string& r : records) {
+    if (!t.AddRecord(r)) break;
+  }
+  t.Finish();
+  std::string out;
+  for (const QwkBlock& b : t.MessageBlocks()) out.append(b.begin(), b.end());
+  return out;
+}
+
+// Text padded with blanks to whole blocks.
+std::string Blocks(std::string s) {
+  s.resize((s.size() + 127) / 128 * 128, ' ');
+  return s;
+}
+
+struct Case {
+  const char* name;
+  std::vector<std::string> records;
+  std::string expected;
+};
+
+TEST(TextConverterTest, CharacterRules) {
+  const std::string x63(63, 'x'), y63(63, 'y'), y64(64, 'y');
+  const Case cases[] = {
+      {"exactly 128 characters: one block, nothing added", {x63 + "\r\n" + y64}, x63 + kE3 + y64},
+      {"127 characters: a line end closes the block", {x63 + "\r" + y63}, x63 + kE3 + y63 + kE3},
+      {"five letters and CR LF", {"Hello\r\n"}, Blocks("Hello" + kE3)},
+      {"soft return 0x8D ends a line too",
+       {"ab\x8D"
+        "cd"},
+       Blocks("ab" + kE3 + "cd" + kE3)},
+      {"line feeds dropped everywhere", {"\na\nb\n"}, Blocks("ab" + kE3)},
+      {"0xE3 and other control characters kept",
+       {"a\xE3\x07"
+        "b"},
+       Blocks("a" + kE3 +
+              "\x07"
+              "b" +
+              kE3)},
+      {"a line split over two records", {"Hel", "lo\r"}, Blocks("Hello" + kE3)},
+      {"control line at record start with CR", {"\x01MSGID: 1:2/3 1234\rHi\r"}, Blocks("Hi" + kE3)},
+      {"control line at record start without CR: only 0x01 dropped",
+       {"\x01PID x", "\r"},
+       Blocks("PID x" + kE3)},
+      {"control line inside a record with CR",
+       {"Hi\r\x01SEEN-BY: 1/2\rThere\r"},
+       Blocks("Hi" + kE3 + "There" + kE3)},
+      {"control line inside a record without CR ends the text",
+       {"Hi\r\x01SEEN-BY: 1/2", "More\r"},
+       Blocks("Hi" + kE3)},
+      {"control line running on after text without line end", {"Bye\x01PATH"}, Blocks("Bye" + kE3)},
+      {"no records", {}, ""},
+      {"empty records", {"", ""}, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Convert(c.records), c.expected) << c.name;
+}
+
+TEST(TextConverterTest, ControlLineEndingTheTextAsksForNoMoreRecords) {
+  TextConverter t;
+  EXPECT_TRUE(t.AddRecord("Hi\r"));
+  EXPECT_FALSE(t.AddRecord("ok\x01kludge"));
+  EXPECT_TRUE(t.Ended());
+  EXPECT_FALSE(t.AddRecord("never taken\r"));
+  t.Finish();
+  ASSERT_EQ(t.MessageBlocks().size(), 1u);
+  EXPECT_EQ(std::string(t.MessageBlocks()[0].begin(), t.MessageBlocks()[0].end()),
+            Blocks("Hi" + kE3 + "ok" + kE3));
+}
+
+TEST(TextConverterTest, LongLineBrokenAtTheLastBlank) {
+  // 101 characters: the 79th is the seventh c, and the last blank then
+  // pending is the one before the c's.
+  const std::string line =
+      std::string(50, 'a') + " " + std::string(20, 'b') + " " + std::string(29, 'c');
+  TextConverter t;
+  t.AddRecord(line.substr(0, 79));
+  EXPECT_EQ(t.PendingText(),
+            std::string(50, 'a') + " " + std::string(20, 'b') + kE3 + std::string(7, 'c'));
+  EXPECT_EQ(t.LineLength(), 7);
+  t.AddRecord(line.substr(79) + "\r");
+  t.Finish();
+  EXPECT_EQ(
+      std::string(t.MessageBlocks()[0].begin(), t.MessageBlocks()[0].end()),
+      Blocks(std::string(50, 'a') + " " + std::string(20, 'b') + kE3 + std::string(29, 'c') + kE3));
+}
+
+TEST(TextConverterTest, BreakAtABlankOfAnEarlierPendingLine) {
+  TextConverter t;
+  t.AddRecord("ab cd\r" + std::string(79, 'x'));
+  // The current line holds no blank; the earlier line's blank takes the break.
+  EXPECT_EQ(t.PendingText(), "ab" + kE3 + "cd" + kE3 + std::string(79, 'x'));
+  EXPECT_EQ(t.LineLength(), 2 + 1 + 79);
+  t.AddRecord("x\r");
+  EXPECT_EQ(t.LineLength(), 0);
+  t.Finish();
+  EXPECT_EQ(std::string(t.MessageBlocks()[0].begin(), t.MessageBlocks()[0].end()),
+            Blocks("ab" + kE3 + "cd" + kE3 + std::string(80, 'x') + kE3));
+}
+
+TEST(TextConverterTest, LineWithoutAnyBlankRunsOnWhole) {
+  TextConverter t;
+  t.AddRecord(std::string(100, 'x'));
+  EXPECT_EQ(t.PendingText(), std::string(100, 'x'));
+  EXPECT_EQ(t.LineLength(), 100);
+  t.AddRecord(std::string(100, 'y'));
+  // 128 characters went into a block; the rest of the line still pends.
+  ASSERT_EQ(t.MessageBlocks().size(), 1u);
+  EXPECT_EQ(t.PendingText(), std::string(72, 'y'));
+  EXPECT_EQ(t.LineLength(), 200);
+  t.AddRecord(" z\r");  // a blank after the 79th character breaks right there
+  EXPECT_EQ(t.PendingText(), std::string(72, 'y') + kE3 + "z" + kE3);
+  EXPECT_EQ(t.LineLength(), 0);
+}
+
+TEST(TextConverterTest, TextCutAt254Blocks) {
+  // 252 converted characters a record; 130 records need more than 254 blocks.
+  std::string record;
+  for (int i = 0; i < 4; ++i) record += std::string(62, 'x') + "\r";
+  TextConverter t;
+  int taken = 0;
+  while (t.AddRecord(record)) ++taken;
+  EXPECT_EQ(taken, 254 * 128 / 252);  // the record that filled block 254 ends the text
+  t.Finish();
+  EXPECT_EQ(t.MessageBlocks().size(), 254u);
+  EXPECT_EQ(t.MessageBlockCount(), 255u);
+  EXPECT_EQ(t.PendingText(), "");
+}
+
+}  // namespace
+}  // namespace qwk

@@ -1,0 +1,303 @@
+// The companion archivers PKZIP.EXE and PKUNZIP.EXE end to end, run on the
+// command lines the program gives them, in fresh directories. Archives are
+// checked with the system's unzip; hostile archives come from zipfixture.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/run_program.h"
+
+namespace {
+
+using testsupport::ProgramResult;
+using testsupport::ReadFile;
+using testsupport::TempDir;
+using testsupport::WriteFile;
+using Names = std::set<std::string>;
+
+ProgramResult Tool(const std::string& program, std::vector<std::string> args,
+                   const std::string& cwd,
+                   std::vector<std::pair<std::string, std::string>> env = {}) {
+  return testsupport::Run({program, std::move(args), std::move(env), {}, cwd, ""});
+}
+
+ProgramResult Pkzip(std::vector<std::string> args, const std::string& cwd) {
+  return Tool(testsupport::BinPath("PKZIP.EXE"), std::move(args), cwd);
+}
+
+ProgramResult Pkunzip(std::vector<std::string> args, const std::string& cwd,
+                      std::vector<std::pair<std::string, std::string>> env = {}) {
+  return Tool(testsupport::BinPath("PKUNZIP.EXE"), std::move(args), cwd, std::move(env));
+}
+
+// Writes an archive with exactly these members ("file:NAME:TEXT",
+// "link:NAME:TARGET", "dir:NAME").
+void MakeZip(const std::string& path, std::vector<std::string> entries) {
+  entries.insert(entries.begin(), path);
+  const ProgramResult r = Tool(testsupport::BinPath("zipfixture"), std::move(entries), "");
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+}
+
+std::string Unzip() {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path == nullptr ? "/usr/bin" : path;
+  std::size_t start = 0;
+  while (start <= dirs.size()) {
+    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+    const std::string candidate = dirs.substr(start, end - start) + "/unzip";
+    if (end > start && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  ADD_FAILURE() << "the unzip program is not installed";
+  return "unzip";
+}
+
+// The member names of an archive, as unzip sees them.
+Names Members(const std::string& archive) {
+  const ProgramResult r = Tool(Unzip(), {"-Z1", archive}, "");
+  Names names;
+  std::size_t start = 0;
+  while (start < r.output.size()) {
+    const std::size_t end = r.output.find('\n', start);
+    names.insert(r.output.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return names;
+}
+
+Names Entries(const std::string& dir) {
+  Names names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    names.insert(e.path().filename().string());
+  return names;
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool IsPlainFile(const std::string& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A target directory holding an export's packet files and a note that is
+// not one of them, and a directory standing for the board's RA directory.
+struct PacketDir {
+  TempDir dir;
+  const Names packet = {"MESSAGES.DAT", "001.NDX", "002.ndx", "PERSONAL.NDX", "CONTROL.DAT"};
+  PacketDir() {
+    for (const std::string& name : packet) WriteFile(dir / name, "bytes of " + name);
+    WriteFile(dir / "NOTES.TXT", "not for the packet");
+    ::mkdir((dir / "ra").c_str(), 0777);
+  }
+  std::vector<std::string> ExportLine(const std::string& archive) const {
+    return {"-esm", archive, "MESSAGES.DAT", "???.NDX", "PERSONAL.NDX", "CONTROL.DAT", dir / "ra"};
+  }
+};
+
+TEST(PkzipTest, PacksThePacketFilesAndRemovesThem) {
+  PacketDir p;
+  const ProgramResult r = Pkzip(p.ExportLine("DESKMAIL.QWK"), p.dir.path());
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_NE(r.output.find(p.dir / "ra"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Adding: PERSONAL.NDX"), std::string::npos) << r.output;
+
+  const std::string archive = p.dir / "DESKMAIL.QWK";
+  EXPECT_EQ(Tool(Unzip(), {"-t", archive}, "").exit_code, 0);
+  EXPECT_EQ(Members(archive), p.packet);
+  EXPECT_EQ(Tool(Unzip(), {"-p", archive, "002.ndx"}, "").output, "bytes of 002.ndx");
+  EXPECT_EQ(Entries(p.dir.path()), (Names{"DESKMAIL.QWK", "NOTES.TXT", "ra"}));
+}
+
+TEST(PkzipTest, AddsToAnArchiveReplacingMembersOfTheSameName) {
+  TempDir dir;
+  WriteFile(dir / "A.DAT", "old");
+  WriteFile(dir / "B.DAT", "b");
+  ASSERT_EQ(Pkzip({"-m", "P.QWK", "*.DAT"}, dir.path()).exit_code, 0);
+  WriteFile(dir / "a.dat", "new");
+  const ProgramResult r = Pkzip({"-ex", "p.qwk", "A.DAT"}, dir.path());  // both names case-blind
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_EQ(Entries(dir.path()), (Names{"P.QWK", "a.dat"}));
+  EXPECT_EQ(Members(dir / "P.QWK"), (Names{"a.dat", "B.DAT"}));
+  EXPECT_EQ(Tool(Unzip(), {"-p", dir / "P.QWK", "a.dat"}, "").output, "new");
+}
+
+TEST(PkzipTest, NeverPacksItself) {
+  TempDir dir;
+  WriteFile(dir / "A.DAT", "a");
+  ASSERT_EQ(Pkzip({"P.QWK", "*.*"}, dir.path()).exit_code, 0);
+  ASSERT_EQ(Pkzip({"P.QWK", "*.*"}, dir.path()).exit_code, 0);
+  EXPECT_EQ(Members(dir / "P.QWK"), Names{"A.DAT"});
+  EXPECT_EQ(Entries(dir.path()), (Names{"A.DAT", "P.QWK"}));
+}
+
+TEST(PkzipTest, FailureLeavesThePacketFilesAndNoArchive) {
+  struct Case {
+    const char* archive;
+    void (*prepare)(const TempDir&);
+  };
+  const Case cases[] = {
+      {"missing/DESKMAIL.QWK", [](const TempDir&) {}},
+      {"DESKMAIL.QWK", [](const TempDir& d) { ::mkdir((d / "DESKMAIL.QWK").c_str(), 0777); }},
+      {"DESKMAIL.QWK", [](const TempDir& d) { WriteFile(d / "DESKMAIL.QWK", "no zip at all"); }},
+  };
+  for (const Case& c : cases) {
+    PacketDir p;
+    c.prepare(p.dir);
+    const Names before = Entries(p.dir.path());
+    const ProgramResult r = Pkzip(p.ExportLine(c.archive), p.dir.path());
+    EXPECT_NE(r.exit_code, 0) << c.archive << "\n" << r.output;
+    EXPECT_EQ(Entries(p.dir.path()), before) << r.output;
+    if (IsPlainFile(p.dir / c.archive)) {
+      EXPECT_EQ(ReadFile(p.dir / c.archive), "no zip at all");
+    }
+  }
+}
+
+TEST(PkzipTest, NothingMatchedMakesNoArchive) {
+  TempDir dir;
+  WriteFile(dir / "NOTES.TXT", "x");
+  const ProgramResult r = Pkzip({"-m", "P.QWK", "*.DAT", "NOTES"}, dir.path());
+  EXPECT_NE(r.exit_code, 0);
+  EXPECT_NE(r.output.find("*.DAT"), std::string::npos) << r.output;
+  EXPECT_EQ(Entries(dir.path()), Names{"NOTES.TXT"});
+}
+
+TEST(ArchiverOptionsTest, UnknownOptionsAreRefused) {
+  TempDir dir;
+  WriteFile(dir / "A.DAT", "a");
+  for (const char* option : {"-q", "-ey", "-e", "-mq"}) {
+    const ProgramResult r = Pkzip({option, "P.QWK", "A.DAT"}, dir.path());
+    EXPECT_NE(r.exit_code, 0) << option;
+    EXPECT_NE(r.output.find("Usage"), std::string::npos) << r.output;
+  }
+  EXPECT_NE(Pkunzip({"-x", "P.QWK"}, dir.path()).exit_code, 0);
+  EXPECT_EQ(Entries(dir.path()), Names{"A.DAT"});
+}
+
+// A current directory with the import's work directory DM.WRK in it, inside
+// a parent that nothing may reach.
+struct ImportDir {
+  TempDir root;
+  std::string cwd = root / "bbs";
+  std::string work = cwd + "/DM.WRK";
+  ImportDir() {
+    ::mkdir(cwd.c_str(), 0777);
+    ::mkdir(work.c_str(), 0777);
+  }
+};
+
+TEST(PkunzipTest, ExtractsTheNamedMemberCaseBlind) {
+  ImportDir d;
+  MakeZip(d.cwd + "/northbbs.rep", {"file:northbbs.msg:the replies", "file:OTHER.TXT:other"});
+  // The reply packet named the way the program names it, through a drive.
+  const ProgramResult r = Pkunzip({"-o", "C:\\BBS\\NORTHBBS.REP", "DM.WRK", "NORTHBBS.MSG"}, d.cwd,
+                                  {{"DESKMAIL_DRIVE_C", d.root.path()}});
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_EQ(Entries(d.work), Names{"northbbs.msg"});
+  EXPECT_EQ(ReadFile(d.work + "/northbbs.msg"), "the replies");
+  EXPECT_NE(r.output.find("northbbs.msg"), std::string::npos) << r.output;
+}
+
+TEST(PkunzipTest, HostileMembersStayInsideTheWorkDirectory) {
+  ImportDir d;
+  const std::string victim = d.root / "victim";
+  MakeZip(d.cwd + "/X.REP", {"file:../UP.MSG:up", "file:" + d.root / "ABS.MSG" + ":abs",
+                             "file:DIR/NORTHBBS.MSG:nested", "file:..\\BACK.MSG:back",
+                             "link:LINK.MSG:" + victim, "dir:SUB/", "file:..:dots"});
+  const ProgramResult r = Pkunzip({"-o", "X.REP", "DM.WRK"}, d.cwd);
+  EXPECT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_EQ(Entries(d.work), (Names{"UP.MSG", "ABS.MSG", "NORTHBBS.MSG", "BACK.MSG"}));
+  for (const std::string& name : Entries(d.work))
+    EXPECT_TRUE(IsPlainFile(d.work + "/" + name)) << name;
+  EXPECT_EQ(ReadFile(d.work + "/NORTHBBS.MSG"), "nested");
+  EXPECT_EQ(Entries(d.cwd), (Names{"DM.WRK", "X.REP"}));
+  EXPECT_EQ(Entries(d.root.path()), Names{"bbs"});
+
+  // An archive whose only match is a link extracts nothing.
+  MakeZip(d.cwd + "/L.REP", {"link:L.MSG:" + victim});
+  EXPECT_NE(Pkunzip({"-o", "L.REP", "DM.WRK", "L.MSG"}, d.cwd).exit_code, 0);
+  EXPECT_FALSE(Exists(d.work + "/L.MSG"));
+  EXPECT_FALSE(Exists(victim));
+}
+
+TEST(PkunzipTest, PlantedLinkIsNeverFollowed) {
+  ImportDir d;
+  const std::string victim = d.root / "victim";
+  WriteFile(victim, "precious");
+  MakeZip(d.cwd + "/N.REP", {"file:NORTHBBS.MSG:reply"});
+  ASSERT_EQ(::symlink(victim.c_str(), (d.work + "/northbbs.msg").c_str()), 0);
+
+  EXPECT_NE(Pkunzip({"N.REP", "DM.WRK", "NORTHBBS.MSG"}, d.cwd).exit_code,
+            0);  // kept, not written through
+  EXPECT_EQ(ReadFile(victim), "precious");
+  ASSERT_EQ(Pkunzip({"-o", "N.REP", "DM.WRK", "NORTHBBS.MSG"}, d.cwd).exit_code, 0);
+  EXPECT_EQ(ReadFile(victim), "precious");
+  EXPECT_TRUE(IsPlainFile(d.work + "/northbbs.msg"));
+  EXPECT_EQ(ReadFile(d.work + "/northbbs.msg"), "reply");
+  EXPECT_EQ(Entries(d.work), Names{"northbbs.msg"});
+}
+
+TEST(PkunzipTest, OverwritesOnlyWhenAsked) {
+  ImportDir d;
+  MakeZip(d.cwd + "/N.REP", {"file:NORTHBBS.MSG:new"});
+  WriteFile(d.work + "/NORTHBBS.MSG", "old");
+  const ProgramResult kept = Pkunzip({"N.REP", "DM.WRK"}, d.cwd);
+  EXPECT_NE(kept.exit_code, 0);
+  EXPECT_NE(kept.output.find("Kept: NORTHBBS.MSG"), std::string::npos) << kept.output;
+  EXPECT_EQ(ReadFile(d.work + "/NORTHBBS.MSG"), "old");
+  EXPECT_EQ(Pkunzip({"-o", "N.REP", "DM.WRK"}, d.cwd).exit_code, 0);
+  EXPECT_EQ(ReadFile(d.work + "/NORTHBBS.MSG"), "new");
+  EXPECT_EQ(Entries(d.work), Names{"NORTHBBS.MSG"});
+}
+
+TEST(PkunzipTest, MissingDamagedOrUnmatchedArchivesFail) {
+  ImportDir d;
+  MakeZip(d.cwd + "/GOOD.REP", {"file:NORTHBBS.MSG:reply text", "file:OTHER.MSG:x"});
+  const std::string good = ReadFile(d.cwd + "/GOOD.REP");
+  std::string bad_crc = good;
+  bad_crc[bad_crc.find("reply text")] = 'R';  // stored data, so the CRC no longer fits
+  WriteFile(d.cwd + "/CRC.REP", bad_crc);
+  WriteFile(d.cwd + "/CUT.REP", good.substr(0, good.size() - 10));
+  WriteFile(d.cwd + "/JUNK.REP", "this is no zip archive");
+  ::mkdir((d.cwd + "/DIR.REP").c_str(), 0777);
+
+  const std::vector<std::string> cases[] = {
+      {"-o", "NONE.REP", "DM.WRK", "NORTHBBS.MSG"},
+      {"-o", "CRC.REP", "DM.WRK", "NORTHBBS.MSG"},
+      {"-o", "CUT.REP", "DM.WRK", "NORTHBBS.MSG"},
+      {"-o", "JUNK.REP", "DM.WRK", "NORTHBBS.MSG"},
+      {"-o", "DIR.REP", "DM.WRK"},
+      {"-o", "GOOD.REP", "DM.WRK", "NOPE.MSG"},
+      {"-o", "GOOD.REP", "NOWHERE/"},
+      {"-o"},
+  };
+  for (const auto& args : cases) {
+    const ProgramResult r = Pkunzip(args, d.cwd);
+    const std::string which = args.size() > 1 ? args[1] + " " + args.back() : "no archive";
+    EXPECT_NE(r.exit_code, 0) << which << "\n" << r.output;
+    EXPECT_TRUE(Entries(d.work).empty()) << which;  // no partial file, no temporary
+  }
+  EXPECT_EQ(Entries(d.cwd),
+            (Names{"CRC.REP", "CUT.REP", "DIR.REP", "DM.WRK", "GOOD.REP", "JUNK.REP"}));
+}
+
+TEST(PkunzipTest, WithoutADirectoryWordExtractsHere) {
+  ImportDir d;
+  MakeZip(d.cwd + "/N.REP", {"file:NORTHBBS.MSG:a", "file:OTHER.MSG:b"});
+  // "NOTADIR" neither ends in a separator nor names a directory: a SPEC.
+  const ProgramResult r = Pkunzip({"N.REP", "NOTADIR", "*.msg"}, d.cwd);
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_EQ(Entries(d.cwd), (Names{"DM.WRK", "N.REP", "NORTHBBS.MSG", "OTHER.MSG"}));
+  EXPECT_NE(r.output.find("NOTADIR"), std::string::npos) << r.output;
+}
+
+}  // namespace

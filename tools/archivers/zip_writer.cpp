@@ -1,0 +1,120 @@
+#include "zip_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace archivers {
+namespace {
+
+void ReportZipError(const char* what, const std::string& archive_path, zip_error_t* error) {
+  std::fprintf(stderr, "PKZIP: %s %s: %s\n", what, archive_path.c_str(), zip_error_strerror(error));
+}
+
+// Adds or replaces one member; false (with a line) when libzip refuses it.
+bool AddMember(zip_t* za, const std::string& name, zip_uint32_t level) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = zip_source_file_create(name.c_str(), 0, -1, &error);
+  if (source == nullptr) {
+    std::fprintf(stderr, "PKZIP: cannot read %s: %s\n", name.c_str(), zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return false;
+  }
+  zip_error_fini(&error);
+  const zip_int64_t existing = zip_name_locate(za, name.c_str(), ZIP_FL_NOCASE);
+  zip_int64_t index = existing;
+  if (existing >= 0) {
+    const auto at = static_cast<zip_uint64_t>(existing);
+    if (zip_file_replace(za, at, source, 0) != 0 ||
+        zip_file_rename(za, at, name.c_str(), ZIP_FL_ENC_GUESS) != 0) {
+      index = -1;
+    }
+  } else {
+    index = zip_file_add(za, name.c_str(), source, ZIP_FL_ENC_GUESS);
+  }
+  if (index < 0) {
+    zip_source_free(source);
+    std::fprintf(stderr, "PKZIP: cannot add %s: %s\n", name.c_str(), zip_strerror(za));
+    return false;
+  }
+  zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, level);
+  std::printf("  %s: %s\n", existing >= 0 ? "Updating" : "Adding", name.c_str());
+  return true;
+}
+
+// Brings the renamed archive and its directory entry to the disk, so that
+// deleting the packed files afterwards cannot lose them. File systems that
+// cannot sync (EINVAL) are taken as they are.
+bool SyncToDisk(const std::string& archive_path) {
+  const auto slash = archive_path.rfind('/');
+  const std::string dir =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : archive_path.substr(0, slash));
+  for (const std::string& path : {archive_path, dir}) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    const int err = errno;
+    ::close(fd);
+    errno = err;
+    if (!synced) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+long long CountMembers(const std::string& archive_path) {
+  int code = 0;
+  zip_t* za = zip_open(archive_path.c_str(), ZIP_RDONLY, &code);
+  if (za == nullptr) return -1;
+  const zip_int64_t n = zip_get_num_entries(za, 0);
+  zip_discard(za);
+  return n;
+}
+
+PackResult AddToArchive(const std::string& archive_path, const std::vector<std::string>& files,
+                        int level) {
+  PackResult result;
+  struct stat st;
+  if (::stat(archive_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    std::fprintf(stderr, "PKZIP: %s is not a file\n", archive_path.c_str());
+    return result;
+  }
+  int code = 0;
+  zip_t* za = zip_open(archive_path.c_str(), ZIP_CREATE, &code);
+  if (za == nullptr) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    ReportZipError("cannot open", archive_path, &error);
+    zip_error_fini(&error);
+    return result;
+  }
+  for (const std::string& name : files) {
+    if (!AddMember(za, name, static_cast<zip_uint32_t>(level))) {
+      zip_discard(za);
+      return result;
+    }
+  }
+  const zip_int64_t entries = zip_get_num_entries(za, 0);
+  if (zip_close(za) != 0) {
+    ReportZipError("cannot write", archive_path, zip_get_error(za));
+    zip_discard(za);
+    return result;
+  }
+  if (!SyncToDisk(archive_path)) {
+    std::fprintf(stderr, "PKZIP: cannot sync %s to disk: %s\n", archive_path.c_str(),
+                 std::strerror(errno));
+    return result;
+  }
+  result.written = true;
+  result.entries = entries;
+  return result;
+}
+
+}  // namespace archivers
