@@ -82,9 +82,12 @@ std::size_t TypedFile::FillFrom(std::uint64_t offset) {
 
 bool TypedFile::Eof() {
   if (fd_ < 0) RunTimeError(103, dos_path_, "end test on a file that is not open");
+  // As on DOS, the end of a typed file is the end of its last whole record:
+  // a partial record behind it (another node's append in progress) is not
+  // read.
   const std::uint64_t at = ByteOffset();
-  if (at >= buffer_start_ && at < buffer_start_ + buffer_len_) return false;
-  return FillFrom(at) == 0;
+  if (at >= buffer_start_ && at + record_size_ <= buffer_start_ + buffer_len_) return false;
+  return FillFrom(at) < record_size_;
 }
 
 void TypedFile::ReadBytes(std::uint8_t* out, std::size_t length) {

@@ -63,6 +63,18 @@ void ReadOneRecord(const std::string& path) {
   f.Read(rec);
 }
 
+TEST(TypedFileTest, PartialLastRecordIsPastTheEnd) {
+  TempDir dir;
+  testsupport::WriteFile(dir / "MSGIDX.BBS", "abcde");
+  TypedFile f(dir / "MSGIDX.BBS", 3);
+  ASSERT_EQ(f.Open(), 0);
+  EXPECT_EQ(f.SizeInRecords(), 1u);
+  std::array<std::uint8_t, 3> rec{};
+  ASSERT_FALSE(f.Eof());
+  f.Read(rec);
+  EXPECT_TRUE(f.Eof());
+}
+
 TEST(TypedFileTest, ReadPastEndIsRunTimeError100) {
   TempDir dir;
   testsupport::WriteFile(dir / "SHORT.BBS", "ab");
