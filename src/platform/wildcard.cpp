@@ -1,13 +1,13 @@
 // DOS wildcard matching of a file name against a pattern. Names are code page
-// 437 bytes; only the ASCII letters fold, so every other byte must be equal.
+// 437 bytes, folded through the country upper-case map as DOS folds names.
 #include "platform/files.h"
+
+#include "platform/charset.h"
 
 namespace platform {
 namespace {
 
-char FoldAscii(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
+std::uint8_t Fold(char c) { return CountryUpperCase(static_cast<std::uint8_t>(c)); }
 
 // '*' matches any run of characters (dots included), '?' exactly one. The
 // last '*' seen is the only point to go back to: a later '*' can always
@@ -22,7 +22,7 @@ bool GlobMatch(std::string_view pattern, std::string_view name) {
       star = ++p;
       star_name = n;
     } else if (p < pattern.size() &&
-               (pattern[p] == '?' || FoldAscii(pattern[p]) == FoldAscii(name[n]))) {
+               (pattern[p] == '?' || Fold(pattern[p]) == Fold(name[n]))) {
       ++p;
       ++n;
     } else if (star != std::string_view::npos) {

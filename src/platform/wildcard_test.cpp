@@ -44,10 +44,11 @@ TEST(WildcardMatchTest, DosRules) {
   }
 }
 
-TEST(WildcardMatchTest, OnlyAsciiLettersFold) {
-  // Bytes above 127 are compared as they are: 0x94 (o umlaut) is not 0x99.
+TEST(WildcardMatchTest, LettersFoldThroughTheCodePageMap) {
+  // 0x94 (o umlaut) folds to 0x99, its capital, as DOS names do.
   EXPECT_TRUE(WildcardMatch("J\x94RG.REP", "j\x94rg.rep"));
-  EXPECT_FALSE(WildcardMatch("J\x99RG.REP", "J\x94RG.REP"));
+  EXPECT_TRUE(WildcardMatch("J\x99RG.REP", "J\x94RG.REP"));
+  EXPECT_FALSE(WildcardMatch("J\x99RG.REP", "J\x93RG.REP"));
   EXPECT_TRUE(WildcardMatch("J?RG.REP", "J\x94RG.REP"));
   EXPECT_FALSE(WildcardMatch("[", "{"));  // 0x5B and 0x7B differ by 0x20 but are no letters
 }

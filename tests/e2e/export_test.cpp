@@ -75,6 +75,9 @@ class ExportTest : public ::testing::Test {
     return testsupport::Run({program,
                              args,
                              {{"RA", dir_.path()},
+                              // libfaketime comes in by LD_PRELOAD, ahead of a
+                              // sanitizer's runtime; the sanitizer must allow it.
+                              {"ASAN_OPTIONS", "verify_asan_link_order=0"},
                               {"DESKMAIL_DRIVE_Q", out_dir()},
                               {"DESKMAIL_NOPAUSE", "1"},
                               {"DESKMAIL_SCREEN", "none"},
