@@ -43,11 +43,10 @@ std::string DirectoryToEnter(std::string_view target) {
 }
 
 // Changes the current directory, or ends the program as an input/output
-// failure. DOS answers a missing directory with "path not found".
+// failure.
 void ChangeDirectoryOrEnd(const std::string& dos_dir) {
-  int code = platform::ChangeDirectory(dos_dir);
+  const int code = platform::ChangeDirectory(dos_dir);
   if (code == platform::kDosOk) return;
-  if (code == platform::kDosFileNotFound) code = platform::kDosPathNotFound;
   platform::RunTimeError(code, dos_dir, "cannot change into the directory");
 }
 

@@ -31,6 +31,14 @@ int OnHostPath(std::string_view dos_path, Op op) {
   return kDosOk;
 }
 
+// Directory calls answer a missing directory with "path not found", as DOS
+// does.
+template <typename Op>
+int OnHostDirectory(std::string_view dos_path, Op op) {
+  const int code = OnHostPath(dos_path, op);
+  return code == kDosFileNotFound ? kDosPathNotFound : code;
+}
+
 }  // namespace
 
 bool FileExists(std::string_view dos_path) {
@@ -61,15 +69,15 @@ int EraseFile(std::string_view dos_path) {
 }
 
 int MakeDirectory(std::string_view dos_path) {
-  return OnHostPath(dos_path, [](const char* p) { return ::mkdir(p, 0777); });
+  return OnHostDirectory(dos_path, [](const char* p) { return ::mkdir(p, 0777); });
 }
 
 int RemoveDirectory(std::string_view dos_path) {
-  return OnHostPath(dos_path, [](const char* p) { return ::rmdir(p); });
+  return OnHostDirectory(dos_path, [](const char* p) { return ::rmdir(p); });
 }
 
 int ChangeDirectory(std::string_view dos_path) {
-  return OnHostPath(dos_path, [](const char* p) { return ::chdir(p); });
+  return OnHostDirectory(dos_path, [](const char* p) { return ::chdir(p); });
 }
 
 std::string CurrentDirectory() {
