@@ -42,7 +42,7 @@ class ExportTest : public ::testing::Test {
                 .downloads = 4,
                 .selection_words = {5, 1, 2, 3}}};
     b.areas = {{.number = 1, .name = "General"},
-               {.number = 2, .name = "Fido Chat Echo Area", .kind = 2},
+               {.number = 2, .name = "Fido Chat Echo Area", .kind = 2, .private_view_security = 200},
                {.number = 3, .name = "Private", .privacy = 1, .private_view_security = 100},
                {.number = 4, .name = "Unselected"},
                {.number = 5, .name = "Elite", .read_security = 100}};
@@ -176,6 +176,9 @@ TEST_F(ExportTest, ScreenShowsProgressAndRefusals) {
   EXPECT_NE(status.find("Exporting msg from Fido Chat Echo Area"), std::string::npos) << status;
   EXPECT_NE(status.find("Insufficient Security - Board Read Sec: 100  User Sec: 50"), std::string::npos);
   EXPECT_EQ(status.find("Updating Pointers"), std::string::npos);
+  // Someone else's private message and the unselected area leave no line.
+  EXPECT_EQ(status.find("Exporting msg from Private"), std::string::npos);
+  EXPECT_EQ(status.find("Unselected"), std::string::npos);
 }
 
 TEST_F(ExportTest, RefusalLinesForEveryEntryOfAnUnreadableArea) {
