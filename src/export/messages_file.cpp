@@ -1,5 +1,6 @@
 #include "export/messages_file.h"
 
+#include "board/msgbase_reader.h"
 #include "export/qwk_header_block.h"
 #include "export/text_converter.h"
 #include "platform/run_error.h"
@@ -30,9 +31,12 @@ void MessagesFile::BeginMessagesFile(std::string_view target_dir, bool link_watc
 
 std::uint32_t MessagesFile::WriteMessage(const board::MsgHeader& header,
                                          platform::TypedFile& msg_txt) {
-  msg_txt.Seek(header.TextStart());
-  return WriteMessage(header,
-                      [&msg_txt](board::MsgTextRecord& record) { msg_txt.Read(record.bytes()); });
+  board::MessageTextReader text(header, msg_txt);
+  return WriteMessage(header, [&text](board::MsgTextRecord& record) {
+    std::string_view piece;
+    text.Next(piece);
+    record.SetText(piece);
+  });
 }
 
 std::uint32_t MessagesFile::WriteMessage(const board::MsgHeader& header,
