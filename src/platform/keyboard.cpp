@@ -16,11 +16,19 @@ class HostKeyboard_ : public Keyboard {
       struct termios old_mode;
       if (::tcgetattr(STDIN_FILENO, &old_mode) == 0) {
         struct termios raw = old_mode;
-        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+        // Raw: one byte, no echo; Ctrl-C is a key like any other, so the
+        // terminal is never left in raw mode by an interrupt.
+        raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
         ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-        const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+        ssize_t n;
+        do {
+          n = ::read(STDIN_FILENO, &c, 1);
+        } while (n < 0 && errno == EINTR);
+        // The rest of a key's sequence (an arrow key sends several bytes)
+        // is not left behind for the shell.
+        ::tcflush(STDIN_FILENO, TCIFLUSH);
         ::tcsetattr(STDIN_FILENO, TCSANOW, &old_mode);
         return n == 1 ? c : -1;
       }

@@ -1,6 +1,7 @@
 // The one place that knows terminal escape codes: shows the screen model on
 // an ANSI terminal, every cell as its code page 437 glyph in UTF-8, redrawing
 // only the cells that changed since the last Show.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,6 +16,25 @@ namespace {
 
 // PC colour numbers to ANSI colour numbers.
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr char kLeaveSequence[] = "\x1b[0m\x1b[25;1H\r\n";
+
+// An interrupt or hang-up ends the program as before, but leaves the
+// terminal's colours reset and the cursor below the screen.
+void LeaveOnSignal(int sig) {
+  [[maybe_unused]] auto n = ::write(STDOUT_FILENO, kLeaveSequence, sizeof kLeaveSequence - 1);
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+void InstallLeaveHandlers() {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction old_action;
+    if (::sigaction(sig, nullptr, &old_action) == 0 && old_action.sa_handler == SIG_DFL) {
+      ::signal(sig, LeaveOnSignal);
+    }
+  }
+}
 
 void WriteAll(const std::string& s) {
   std::size_t done = 0;
@@ -34,6 +54,7 @@ class TerminalDisplay : public Display {
     if (!started_) {
       out += "\x1b[0m\x1b[2J";
       started_ = true;
+      InstallLeaveHandlers();
     }
     int last_attr = -1;
     int next_col = -1, next_row = -1;
@@ -63,7 +84,7 @@ class TerminalDisplay : public Display {
   void Bell() override { WriteAll("\a"); }
 
   void Leave() override {
-    if (started_) WriteAll("\x1b[0m\x1b[25;1H\r\n");
+    if (started_) WriteAll(kLeaveSequence);
   }
 
  private:
