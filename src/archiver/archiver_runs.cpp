@@ -64,15 +64,13 @@ void ReportFailure(std::string_view text, std::uint32_t pause_ms) {
   screen::Pause(pause_ms);
 }
 
-// The reply file's base name: the part after the last backslash or colon,
-// cut before its first full stop.
-std::string_view BaseName(std::string_view file_name) {
+}  // namespace
+
+std::string PacketBaseName(std::string_view file_name) {
   const std::size_t sep = file_name.find_last_of("\\/:");
   if (sep != std::string_view::npos) file_name.remove_prefix(sep + 1);
-  return file_name.substr(0, file_name.find('.'));
+  return std::string(file_name.substr(0, file_name.find('.')));
 }
-
-}  // namespace
 
 void PackQwkPacket(std::string_view target_dir, std::string_view packet_name) {
   screen::OpenWindow(WindowId::kCompression);
@@ -102,7 +100,7 @@ bool UnpackReplyPacket(std::string_view rep_file_name) {
   const FoundProgram found =
       FindProgram(kUnpackProgram);  // not found: the bare name fails to start
   const std::string command_line = " -o " + std::string(rep_file_name) + " DM.WRK " +
-                                   std::string(BaseName(rep_file_name)) + ".MSG ";
+                                   PacketBaseName(rep_file_name) + ".MSG ";
   const bool ok = RunArchiver(found.path, command_line);
   ReleaseSwap();
   if (!ok) {

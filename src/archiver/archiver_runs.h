@@ -5,6 +5,7 @@
 // error.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace archiver {
@@ -18,5 +19,9 @@ void PackQwkPacket(std::string_view target_dir, std::string_view packet_name);
 // directory DM.WRK under the current directory. False when the archiver could
 // not be run or failed: the import reads no reply.
 bool UnpackReplyPacket(std::string_view rep_file_name);
+
+// A reply packet's base name: the part after the last backslash or colon,
+// cut before its first full stop.
+std::string PacketBaseName(std::string_view rep_file_name);
 
 }  // namespace archiver

@@ -1,6 +1,7 @@
 #include "run/entry.h"
 
 #include "export/export_run.h"
+#include "import/import_run.h"
 #include "platform/environment.h"
 #include "run/board_setup.h"
 #include "run/command_line.h"
@@ -59,8 +60,10 @@ void RunProgram(const std::vector<std::string>& words) {
   s.CommandLineName = BuildCommandLineName(words, s.ImportMode);
   s.RaDirectory = text::Cut(WithBackslash(s.RaDirectory), 255);
   SetUpBoard();
-  // The import run comes with its own module; until then an import ends here.
-  if (!s.ImportMode) qwk::RunExport();
+  if (s.ImportMode)
+    reply::ImportReplies();
+  else
+    qwk::RunExport();
   CloseMessageBase();
   screen::Pause(1500);
   EndRun(kExitNormal);

@@ -122,7 +122,9 @@ TEST_F(BoardSetUpTest, ImportModeTouchesNoUserFile) {
   testsupport::WriteFile(dir_ / "X.REP", "");
   const auto r = Run({"/R", "/F:X"});
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(Pictures().at(0).head, "=== pause 1500");
+  // The set-up passes; the empty packet then fails to unpack.
+  EXPECT_EQ(Pictures().at(0).head, "=== pause 3000");
+  EXPECT_EQ(Pictures().at(0).Text(8).find("Unable to locate/open"), std::string::npos);
 }
 
 TEST_F(BoardSetUpTest, ShortFilesEndAsRunTimeErrors) {

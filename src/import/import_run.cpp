@@ -1,0 +1,143 @@
+#include "import/import_run.h"
+
+#include <cstdint>
+
+#include "archiver/archiver_runs.h"
+#include "export/qwk_header_block.h"
+#include "import/reply_posting.h"
+#include "import/reply_reader.h"
+#include "platform/dos_error.h"
+#include "platform/files.h"
+#include "platform/run_error.h"
+#include "platform/typed_file.h"
+#include "run/run_settings.h"
+#include "screen/screen.h"
+
+namespace reply {
+namespace {
+
+using screen::WindowId;
+
+constexpr std::string_view kWorkDirectory = "DM.WRK";
+constexpr std::uint8_t kAttrPacketLine = 0x1B;
+constexpr std::uint8_t kAttrSettingLine = 0x1F;
+constexpr std::uint32_t kOpenFailurePauseMs = 3000;
+constexpr std::uint32_t kPacketKeptPauseMs = 2500;
+
+void ShowSettings(const run::RunSettings& s) {
+  screen::WriteCentred(WindowId::kBanner, 1, kAttrPacketLine,
+                       "Processing reply packet " + s.RepFileName);
+  struct Line {
+    bool on;
+    std::string_view when_on, when_off;
+  };
+  const Line lines[] = {
+      {s.DeleteRepFile, "Deleting .REP file when finished", "Saving .REP file when finished"},
+      {s.StripLowAscii, "Stripping Low ASCII characters", "Leaving Low ASCII characters"},
+      {s.StripHighAscii, "Stripping High ASCII characters", "Leaving High ASCII characters"},
+      {s.StripTearLines, "Stripping Tear/Taglines", "Leaving Tear/Taglines"},
+      {s.MarkEchoExported, "Marking Echomail as Exported", "Not Marking Echomail as Exported"},
+  };
+  int row = 2;
+  for (const Line& line : lines) {
+    screen::WriteCentred(WindowId::kBanner, row++, kAttrSettingLine,
+                         line.on ? line.when_on : line.when_off);
+  }
+}
+
+void EraseOrEnd(const std::string& dos_path) {
+  const int code = platform::EraseFile(dos_path);
+  if (code != platform::kDosOk) platform::RunTimeError(code, dos_path, "cannot erase the file");
+}
+
+void RemoveDirectoryOrEnd(std::string_view dos_path) {
+  const int code = platform::RemoveDirectory(dos_path);
+  if (code != platform::kDosOk)
+    platform::RunTimeError(code, dos_path, "cannot remove the directory");
+}
+
+// A work directory left by an earlier run is emptied of its reply files and
+// removed; one that holds anything else ends the program there. A failure to
+// create the new one shows later, when the unpacking or the open fails.
+void PrepareWorkDirectory(const std::string& work_dir) {
+  if (platform::DirectoryExists(work_dir)) {
+    for (const std::string& name : platform::ListFiles(work_dir, "*.MSG"))
+      EraseOrEnd(work_dir + "\\" + name);
+    RemoveDirectoryOrEnd(work_dir);
+  }
+  platform::MakeDirectory(kWorkDirectory);
+}
+
+ReaderOptions OptionsFrom(const run::RunSettings& s) {
+  return {.strip = {.strip_low = s.StripLowAscii, .strip_high = s.StripHighAscii},
+          .strip_tear_lines = s.StripTearLines,
+          .no_via_line = s.NoViaLine};
+}
+
+// Reads and posts every reply of the file. False when a reply that could
+// be read was left unposted (no such area, or the base stayed busy): the
+// packet then still holds something the board has not got. A corrupt reply
+// file ends the loop as well, but what follows the damage is lost either way,
+// so it does not count here.
+bool PostAllReplies(platform::TypedFile& headers, platform::TypedFile& texts,
+                    const std::string& base) {
+  const ReaderOptions options = OptionsFrom(run::Settings());
+  const ReplyFile file{headers, texts, base};
+  ReaderState state;
+  Reply reply;
+  bool all_posted = true;
+  while (MoreReplies(state, headers)) {
+    ReadReply(state, file, options, reply);
+    if (state.ImportAborted) break;
+    const PostOutcome outcome = PostReply(reply);
+    if (outcome != PostOutcome::kPosted) all_posted = false;
+    if (outcome == PostOutcome::kBaseBusy) break;
+  }
+  return all_posted;
+}
+
+}  // namespace
+
+std::string WorkDirectoryPath() {
+  std::string path = platform::CurrentDirectory();
+  if (path.empty() || (path.back() != '\\' && path.back() != '/')) path += '\\';
+  return path + std::string(kWorkDirectory);
+}
+
+void ImportReplies() {
+  const run::RunSettings& s = run::Settings();
+  ShowSettings(s);
+  const std::string base = archiver::PacketBaseName(s.RepFileName);
+  const std::string work_dir = WorkDirectoryPath();
+  PrepareWorkDirectory(work_dir);
+  if (!archiver::UnpackReplyPacket(s.RepFileName)) return;
+
+  const std::string reply_file = work_dir + "\\" + base + ".MSG";
+  platform::TypedFile headers(reply_file, qwk::kQwkBlockSize);
+  if (headers.Open() != platform::kDosOk) {
+    screen::Beep();
+    screen::WriteCentred(WindowId::kBanner, 2, screen::kAttrError, "Could not open " + reply_file);
+    screen::Pause(kOpenFailurePauseMs);
+    return;
+  }
+  platform::TypedFile texts(reply_file, qwk::kQwkBlockSize);
+  const int code = texts.Open();
+  if (code != platform::kDosOk) platform::RunTimeError(code, reply_file, "cannot open the file");
+
+  const bool all_posted = PostAllReplies(headers, texts, base);
+  headers.Close();
+  texts.Close();
+
+  if (s.DeleteRepFile) {
+    if (all_posted) {
+      EraseOrEnd(s.RepFileName);
+    } else {
+      screen::ConsoleWriteLine("\a" + s.RepFileName + " kept: not every reply in it was posted");
+      screen::Pause(kPacketKeptPauseMs);
+    }
+  }
+  EraseOrEnd(reply_file);
+  RemoveDirectoryOrEnd(kWorkDirectory);
+}
+
+}  // namespace reply

@@ -1,0 +1,27 @@
+// The import run: one QWK reply packet posted into the message base. It
+// shows its settings, empties and recreates the work directory DM.WRK under
+// the current directory, has the archiver take the reply file NAME.MSG out
+// of the packet into it, reads and posts the replies one by one, and at the
+// end erases the reply file and the work directory and, with /K, the packet.
+//
+// A failed unpacking or a reply file that cannot be opened is shown and the
+// run returns at once, leaving everything in place. A corrupt reply file
+// stops the reading; the replies before it stay posted and the clean-up
+// runs. A packet in which any reply was left unposted (corrupt, for no area
+// of the board, or the message base lock not to be had) is kept even with
+// /K, with a bell line that says so. A file or directory that cannot be
+// erased or removed ends the program as a run-time error.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace reply {
+
+void ImportReplies();
+
+// The full path of DM.WRK: the current directory's full path joined to it by
+// one "\".
+std::string WorkDirectoryPath();
+
+}  // namespace reply

@@ -1,0 +1,115 @@
+#include "import/import_run.h"
+
+#include "archiver/archiver_runs.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "board/area_files.h"
+#include "board/board_state.h"
+#include "board/region_lock.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "run/run_settings.h"
+#include "screen/screen.h"
+#include "support/archiver_env.h"
+#include "support/board_fixture.h"
+#include "support/reply_packet.h"
+#include "support/run_program.h"
+#include "support/status_window.h"
+
+namespace reply {
+namespace {
+
+TEST(ImportRunTest, PacketBaseName) {
+  struct Case {
+    std::string rep, base;
+  };
+  const Case cases[] = {
+      {"NORTHBBS.REP", "NORTHBBS"}, {"C:\\QWK\\NORTH", "NORTH"}, {"A:B.C.REP", "B"},
+      {"QWK/SOUTH.REP", "SOUTH"},   {"NOEXT", "NOEXT"},          {".REP", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(archiver::PacketBaseName(c.rep), c.base) << c.rep;
+}
+
+TEST(ImportRunTest, WorkDirectoryUnderTheCurrentOne) {
+  const auto saved = std::filesystem::current_path();
+  testsupport::TempDir tmp;
+  const std::string real = std::filesystem::canonical(tmp.path()).string();
+  ASSERT_EQ(platform::ChangeDirectory(real), 0);
+  EXPECT_EQ(WorkDirectoryPath(), real + "\\DM.WRK");
+  // At the root one separator joins them.
+  ASSERT_EQ(platform::ChangeDirectory("/"), 0);
+  EXPECT_EQ(WorkDirectoryPath(), "/DM.WRK");
+  std::filesystem::current_path(saved);
+}
+
+// A run on a board in the current directory, with an unpacker there that
+// puts a prepared reply file into the work directory.
+class ImportRunBoardTest : public testsupport::BoardTest {
+ protected:
+  void SetUp() override {
+    testsupport::BoardSpec spec;
+    spec.areas = {{.number = 1, .name = "General"}};
+    spec.messages = {{.area = 1, .number = 1, .text = "one\r"}};
+    WriteAndOpen(spec);
+    board::BoardState& b = board::Board();
+    const testsupport::Bytes config = File("CONFIG.RA");
+    std::copy(config.begin(), config.end(), b.config.raw.begin());
+    ASSERT_EQ(board::LoadAreaTable(dir, b.areas), 0);
+    saved_ = std::filesystem::current_path();
+    ASSERT_EQ(platform::ChangeDirectory(dir), 0);
+    testsupport::WriteScript(dir + "PKUNZIP.EXE", "cp reply.src DM.WRK/NORTHBBS.MSG");
+    testsupport::WriteFile(dir + "NORTHBBS.REP", "the packet");
+    run::RunSettings& s = run::MutableSettings();
+    s.RaDirectory = dir;
+    s.RepFileName = "NORTHBBS.REP";
+    s.DeleteRepFile = true;
+    platform::SetClock(&clock_);
+    screen::Install({});
+    screen::StartScreen();
+    screen::OpenRunWindows();
+  }
+  void TearDown() override {
+    std::filesystem::current_path(saved_);
+    board::SetLockDevice(nullptr);
+    platform::SetClock(nullptr);
+    run::MutableSettings() = run::RunSettings{};
+    BoardTest::TearDown();
+  }
+
+  std::filesystem::path saved_;
+  testsupport::CountingClock clock_;
+};
+
+TEST_F(ImportRunBoardTest, BusyBaseStopsTheImportAndKeepsThePacket) {
+  testsupport::WriteFile(dir + "reply.src",
+                         testsupport::ReplyFileBytes({{.text = "a"}, {.text = "b"}}));
+  const testsupport::Bytes headers = File("MSGHDR.BBS"), info = File("MSGINFO.BBS");
+  testsupport::ScriptedLockDevice device({33});
+  board::SetLockDevice(&device);
+  board::Board().locking_in_use = true;
+  ImportReplies();
+  EXPECT_EQ(device.Locks(), 151);  // the first reply only: the run stopped there
+  EXPECT_EQ(File("MSGHDR.BBS"), headers);
+  EXPECT_EQ(File("MSGINFO.BBS"), info);
+  EXPECT_TRUE(std::filesystem::exists(dir + "NORTHBBS.REP"));  // despite /K
+  EXPECT_FALSE(std::filesystem::exists(dir + "DM.WRK"));
+  const std::string status = testsupport::StatusWindowText();
+  EXPECT_NE(status.find("NORTHBBS.REP kept: not every reply in it was posted"), std::string::npos)
+      << status;
+}
+
+TEST_F(ImportRunBoardTest, EveryReplyPostedErasesThePacketWithK) {
+  testsupport::WriteFile(dir + "reply.src",
+                         testsupport::ReplyFileBytes({{.text = "a"}, {.text = "b"}}));
+  ImportReplies();
+  EXPECT_EQ(File("MSGHDR.BBS").size(), 3u * 187);
+  EXPECT_FALSE(std::filesystem::exists(dir + "NORTHBBS.REP"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "DM.WRK"));
+}
+
+}  // namespace
+}  // namespace reply

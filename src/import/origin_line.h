@@ -1,0 +1,34 @@
+// The origin line of echomail: " * Origin: ", the origin text and the
+// board's address in brackets, ended by CR alone, after a tear line of its
+// own when the reply has none. It goes into the last chunks of the reply's
+// text; room is made for it in every echomail reply. Nothing here fails.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "board/config_records.h"
+#include "import/reply_text.h"
+
+namespace reply {
+
+inline constexpr std::size_t kOriginAddressRoom = 20;
+
+// "(Zone:Net/Node)", or "(Zone:Net/Node.Point)" when Point is not 0; cut to
+// 20 characters.
+std::string OriginAddress(const board::BoardConfig::NetAddress& address);
+
+struct OriginLine {
+  std::string origin_text;  // AreaOrigin, or DefaultOrigin when that is empty
+  std::string address;      // OriginAddress of the area
+  bool wanted = false;      // bit 0 of AreaOptions
+  bool tear_line_seen = false;
+  bool origin_seen = false;
+};
+
+// Makes room after the text (a new empty chunk unless the last one is empty;
+// past 100 chunks the too-long marker goes into chunk 99) and, when the area
+// wants an origin line and the reply has none, adds it there.
+void AddOriginLine(ReplyText& text, const OriginLine& line);
+
+}  // namespace reply

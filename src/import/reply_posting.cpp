@@ -1,0 +1,105 @@
+#include "import/reply_posting.h"
+
+#include <string>
+
+#include "board/area_files.h"
+#include "board/board_state.h"
+#include "board/msgbase_append.h"
+#include "board/region_lock.h"
+#include "import/origin_line.h"
+#include "import/reply_header.h"
+#include "platform/clock.h"
+#include "run/run_settings.h"
+#include "screen/screen.h"
+#include "text/text_helpers.h"
+
+namespace reply {
+namespace {
+
+constexpr std::size_t kNameColumn = 27;
+constexpr std::size_t kSubjectShown = 25;
+constexpr std::uint8_t kOriginLineOption = 0x01;
+
+std::string Padded(std::string s, std::size_t width) {
+  if (s.size() < width) s.resize(width, ' ');
+  return s;
+}
+
+std::string_view KindName(std::uint8_t kind) {
+  if (kind == board::kAreaEchomail) return " Echomail";
+  if (kind == board::kAreaNetmail) return " NetMail";
+  return " Local Mail";
+}
+
+void ShowProgress(const board::MsgHeader& h, const board::AreaRecord& area, int area_number,
+                  std::uint8_t kind) {
+  screen::ConsoleWriteLine(
+      "Posting message #" + std::to_string(static_cast<std::int16_t>(h.MsgNumber())) + " to " +
+      area.AreaName() + " - Board " + std::to_string(area_number) + std::string(KindName(kind)));
+  screen::ConsoleWriteLine(Padded(h.FromName(), kNameColumn) + Padded(h.ToName(), kNameColumn) +
+                           text::Cut(h.Subject(), kSubjectShown));
+}
+
+void ReportNotPosted(const std::string& line) {
+  screen::ConsoleWriteLine("\a" + line);
+  screen::Pause(kNotPostedPauseMs);
+}
+
+PostOutcome NoSuchArea(int area_number) {
+  ReportNotPosted("Conference " + std::to_string(area_number) +
+                  " is no message area: reply not posted");
+  return PostOutcome::kNoSuchArea;
+}
+
+}  // namespace
+
+PostOutcome PostReply(Reply& reply) {
+  const run::RunSettings& s = run::Settings();
+  const board::BoardState& b = board::Board();
+  const qwk::QwkHeaderBlock block = qwk::QwkHeaderBlock::Decode(reply.header_block);
+
+  // The whole conference word names the area: a high byte that is not 0
+  // would otherwise put the reply into an unrelated area.
+  const int area_number = block.QwkConference;
+  if (area_number < 1 || area_number > board::kAreaCount) return NoSuchArea(area_number);
+  board::AreaRecord area;
+  board::ReadAreaRecord(s.RaDirectory, area_number, area);
+  if (area.AreaName().empty()) return NoSuchArea(area_number);  // an unused area slot
+  const std::uint8_t kind = b.areas[area_number].AreaKind();
+  const board::BoardConfig::NetAddress address = board::AreaAddress(b.config, area);
+
+  if (kind == board::kAreaEchomail) {
+    const std::string origin =
+        area.AreaOrigin().empty() ? b.config.DefaultOrigin() : area.AreaOrigin();
+    AddOriginLine(reply.text, {.origin_text = origin,
+                               .address = OriginAddress(address),
+                               .wanted = (area.AreaOptions() & kOriginLineOption) != 0,
+                               .tear_line_seen = reply.TearLineSeen,
+                               .origin_seen = reply.OriginSeen});
+  }
+  board::MsgHeader header = ComposeHeader({.block = block,
+                                           .area = static_cast<std::uint8_t>(area_number),
+                                           .area_kind = kind,
+                                           .area_privacy = area.AreaPrivacy(),
+                                           .address = address,
+                                           .mark_echo_exported = s.MarkEchoExported,
+                                           .first_chunk = reply.text.Chunk(1),
+                                           .now = platform::CurrentClock().Now()});
+
+  if (!board::LockMessageBase()) {
+    ReportNotPosted("Message base busy: reply to " + area.AreaName() +
+                    " not posted, import stopped");
+    return PostOutcome::kBaseBusy;
+  }
+  const board::AppendedMessage appended = board::AppendMessage(
+      header, reply.text.Text(),
+      [&](const board::MsgHeader& numbered) { ShowProgress(numbered, area, area_number, kind); });
+  if (kind == board::kAreaEchomail)
+    board::AppendPending(board::PendingList::kEchomail, appended.header_record);
+  if (kind == board::kAreaNetmail)
+    board::AppendPending(board::PendingList::kNetmail, appended.header_record);
+  board::UnlockMessageBase();
+  return PostOutcome::kPosted;
+}
+
+}  // namespace reply

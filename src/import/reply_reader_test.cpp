@@ -1,0 +1,238 @@
+#include "import/reply_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "screen/screen.h"
+#include "support/board_fixture.h"
+#include "support/reply_packet.h"
+#include "support/run_program.h"
+#include "support/status_window.h"
+
+namespace reply {
+namespace {
+
+using testsupport::QwkLines;
+using testsupport::ReplySpec;
+
+std::string Repeat(char c, std::size_t n) {
+  return std::string(n, c);
+}
+
+class ReplyReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::SetClock(&clock_); }
+  void TearDown() override { platform::SetClock(nullptr); }
+
+  // Writes the reply file and reads it as the import run does: while a
+  // block follows the next header position, until the file is found corrupt.
+  std::vector<Reply> ReadAll(const std::string& bytes, ReaderOptions options = {}) {
+    const std::string path = tmp_ / "NORTHBBS.MSG";
+    testsupport::WriteFile(path, bytes);
+    platform::TypedFile headers(path, 128), texts(path, 128);
+    EXPECT_EQ(headers.Open(), 0);
+    EXPECT_EQ(texts.Open(), 0);
+    state_ = {};
+    screen::Install({});
+    screen::StartScreen();
+    screen::OpenRunWindows();
+    std::vector<Reply> replies;
+    while (MoreReplies(state_, headers)) {
+      Reply r;
+      ReadReply(state_, {headers, texts, "NORTHBBS"}, options, r);
+      if (state_.ImportAborted) break;
+      replies.push_back(r);
+    }
+    return replies;
+  }
+
+  static std::string StatusText() { return testsupport::StatusWindowText(); }
+  static bool Shown(const std::string& line) {
+    return StatusText().find(line) != std::string::npos;
+  }
+
+  testsupport::TempDir tmp_;
+  testsupport::CountingClock clock_;
+  ReaderState state_;
+};
+
+const ReaderOptions kKeep{};
+const ReaderOptions kStrip{.strip_tear_lines = true};
+const ReaderOptions kStripNoVia{.strip_tear_lines = true, .no_via_line = true};
+
+TEST_F(ReplyReaderTest, HeaderBlockAndStateCarryFromReplyToReply) {
+  ReplySpec first{.to = "ALL", .text = Repeat('x', 200)};  // two text blocks
+  ReplySpec second{.status = '*', .conference = 7, .text = "Hi"};
+  const auto replies = ReadAll(testsupport::ReplyFileBytes({first, second}));
+  ASSERT_EQ(replies.size(), 2u);
+  const std::string block(replies[1].header_block.begin(), replies[1].header_block.end());
+  EXPECT_EQ(block, testsupport::ReplyHeaderBlock(second));
+  EXPECT_EQ(replies[0].text.Text(), Repeat('x', 200));
+  EXPECT_EQ(replies[1].text.Text(), "Hi");
+  EXPECT_EQ(state_.HeaderRecord, 5);  // block 2, then 2 + 3
+  EXPECT_EQ(state_.BlockCount, 2);
+  EXPECT_FALSE(state_.ImportAborted);
+}
+
+TEST_F(ReplyReaderTest, TearLinesTaglinesAndOriginLines) {
+  struct Case {
+    std::string text;
+    ReaderOptions options;
+    std::string out;
+    bool tear_line, origin;
+  };
+  const std::string reply = QwkLines({"Hello there", "---", "my tagline"});
+  const Case cases[] = {
+      {reply, kStrip, "Hello there\r\n[Via DeskMail v3.0]\r\n--- DeskMail\r\n", true, false},
+      {reply, kStripNoVia, "Hello there\r\n--- DeskMail\r\n", true, false},
+      {reply, kKeep, "Hello there\r\n---\r\nmy tagline\r\n", true, false},
+      {QwkLines({"Hi", "---", " * Origin: Far away (1:2/3)"}), kKeep,
+       "Hi\r\n---\r\n * Origin: Far away (1:2/3)\r\n", true, true},
+      // With /S the origin line goes with the tear line and is not noted.
+      {QwkLines({"Hi", "---", " * Origin: Far away (1:2/3)"}), kStrip,
+       "Hi\r\n[Via DeskMail v3.0]\r\n--- DeskMail\r\n", true, false},
+      {QwkLines({"Hi", " * Origin: no tear line"}), kStrip, "Hi\r\n * Origin: no tear line\r\n",
+       false, false},
+      // On the very first line neither counts: no line end comes before it.
+      {QwkLines({"---", "text"}), kStrip, "---\r\ntext\r\n", false, false},
+      {QwkLines({" * Origin: x", "text"}), kKeep, " * Origin: x\r\ntext\r\n", false, false},
+      // Only a line that is exactly three dashes is a tear line.
+      {QwkLines({"a", "--- Reader 1.0", "b"}), kStrip, "a\r\n--- Reader 1.0\r\nb\r\n", false,
+       false},
+      {QwkLines({"a", "----", "b"}), kStrip, "a\r\n----\r\nb\r\n", false, false},
+  };
+  for (const Case& c : cases) {
+    const auto replies = ReadAll(testsupport::ReplyFileBytes({{.text = c.text}}), c.options);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].text.Text(), c.out) << c.text;
+    EXPECT_EQ(replies[0].TearLineSeen, c.tear_line) << c.text;
+    EXPECT_EQ(replies[0].OriginSeen, c.origin) << c.text;
+  }
+}
+
+TEST_F(ReplyReaderTest, TearLineAcrossABlockBoundary) {
+  // The closing line end is the 128th character of block 1: the tear line
+  // is found while block 2 is read, and with /S block 2 then stays whole and
+  // ends the reply; block 3 is never taken.
+  const std::string block1 = Repeat('a', 123) + "\xE3---\xE3";
+  ASSERT_EQ(block1.size(), 128u);
+  const std::string block2 = "tagline\xE3" + Repeat(' ', 120);
+  const std::string text = block1 + block2 + "never read";
+  const auto stripped =
+      ReadAll(testsupport::ReplyFileBytes({{.text = text}, {.text = "next"}}), kStrip);
+  ASSERT_EQ(stripped.size(), 2u);
+  EXPECT_EQ(stripped[0].text.Text(), Repeat('a', 123) + "\r\n---\r\ntagline\r\n");
+  EXPECT_TRUE(stripped[0].TearLineSeen);
+  EXPECT_EQ(stripped[1].text.Text(), "next");  // the block count still finds the next reply
+
+  // A tear line that begins at the first character of a block: the block is
+  // cut to nothing and the trailer put in its place.
+  const std::string starts = Repeat('b', 128) + "\xE3---\xE3tag";
+  const auto cut = ReadAll(testsupport::ReplyFileBytes({{.text = starts}}), kStripNoVia);
+  ASSERT_EQ(cut.size(), 1u);
+  EXPECT_EQ(cut[0].text.Text(), Repeat('b', 128) + "\r\n--- DeskMail\r\n");
+}
+
+TEST_F(ReplyReaderTest, OriginLineAcrossABlockBoundary) {
+  const std::string text = Repeat('a', 125) + "\xE3 * Origin: there (1:2/3)";
+  const auto replies = ReadAll(testsupport::ReplyFileBytes({{.text = text}}));
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_TRUE(replies[0].OriginSeen);
+}
+
+TEST_F(ReplyReaderTest, ShortAndEmptyReplies) {
+  // A block count of 1: no text blocks, one empty chunk.
+  auto replies = ReadAll(testsupport::ReplyFileBytes({{.text = ""}, {.text = "x"}}));
+  ASSERT_EQ(replies.size(), 2u);
+  EXPECT_EQ(replies[0].text.ChunkCount(), 1);
+  EXPECT_EQ(replies[0].text.Text(), "");
+  // The last line without a line end keeps none; the filler goes.
+  replies = ReadAll(testsupport::ReplyFileBytes({{.text = QwkLines({"one"}) + "two"}}));
+  ASSERT_EQ(replies.size(), 1u);
+  EXPECT_EQ(replies[0].text.Text(), "one\r\ntwo");
+  // Only the packet's block: nothing to read.
+  EXPECT_TRUE(ReadAll(testsupport::ReplyFileBytes({})).empty());
+  EXPECT_FALSE(state_.ImportAborted);
+  // A header alone in the file's last block is not read.
+  EXPECT_EQ(ReadAll(testsupport::ReplyFileBytes({{.text = "x"}, {.text = ""}})).size(), 1u);
+  EXPECT_FALSE(state_.ImportAborted);
+}
+
+TEST_F(ReplyReaderTest, OverLongReplyIsCutAndTheNextOneStillFound) {
+  // 70 blocks of text with a tear line early on: cut at 99 chunks, the tear
+  // line forgotten, the remaining blocks skipped.
+  const std::string text = QwkLines({"a", "---"}) + Repeat('z', 70 * 128 - 6);
+  const auto replies = ReadAll(testsupport::ReplyFileBytes({{.text = text}, {.text = "after"}}));
+  ASSERT_EQ(replies.size(), 2u);
+  EXPECT_EQ(replies[0].text.ChunkCount(), 99);
+  EXPECT_EQ(replies[0].text.Chunk(99), kTooLongMarker);
+  EXPECT_FALSE(replies[0].TearLineSeen);
+  EXPECT_EQ(replies[1].text.Text(), "after");
+}
+
+TEST_F(ReplyReaderTest, BadBlockCountsAreReportedAsCorrupt) {
+  for (const std::string count : {"abc", "0", "-1", "", "40000", "1x", "#2"}) {
+    const auto replies =
+        ReadAll(testsupport::ReplyFileBytes({{.text = "ok"}, {.block_count = count, .text = "x"}}));
+    EXPECT_EQ(replies.size(), 1u) << count;
+    EXPECT_TRUE(state_.ImportAborted) << count;
+    EXPECT_TRUE(Shown("NORTHBBS.MSG is corrupt - processing aborted")) << count;
+  }
+  // Counts with blanks or control characters around them are numbers.
+  for (const std::string count : {" 2", "2\t", "+2"}) {
+    const auto replies =
+        ReadAll(testsupport::ReplyFileBytes({{.block_count = count, .text = "x"}}));
+    EXPECT_EQ(replies.size(), 1u) << count;
+    EXPECT_FALSE(state_.ImportAborted) << count;
+  }
+}
+
+TEST_F(ReplyReaderTest, BlockCountPastTheEndIsAnErrorReading) {
+  const auto replies =
+      ReadAll(testsupport::ReplyFileBytes({{.text = "ok"}, {.block_count = "5", .text = "x"}}));
+  EXPECT_EQ(replies.size(), 1u);
+  EXPECT_TRUE(state_.ImportAborted);
+  EXPECT_TRUE(Shown("Error reading NORTHBBS.MSG - Packet is corrupt")) << StatusText();
+  EXPECT_EQ(clock_.sleeps, std::vector<std::uint32_t>{});  // no pause waits under DESKMAIL_NOPAUSE
+}
+
+TEST_F(ReplyReaderTest, TooSmallBlockCountLandsOnTextAndIsCorrupt) {
+  const auto replies = ReadAll(
+      testsupport::ReplyFileBytes({{.block_count = "1", .text = Repeat('y', 300)}, {.text = "z"}}));
+  EXPECT_TRUE(replies.size() == 1u && state_.ImportAborted);
+  EXPECT_TRUE(Shown("NORTHBBS.MSG is corrupt - processing aborted"));
+}
+
+TEST_F(ReplyReaderTest, FileCutAtEveryLength) {
+  const std::vector<ReplySpec> specs = {
+      {.text = Repeat('a', 300)}, {.text = ""}, {.text = Repeat('b', 129)}};
+  const std::string full = testsupport::ReplyFileBytes(specs);
+  const std::vector<int> counts = {4, 1, 3};
+  for (std::size_t length = full.size(); length >= 1; --length) {
+    // What the reader must do with the whole blocks that are left.
+    const int blocks = static_cast<int>(length / 128);
+    std::size_t expect_read = 0;
+    bool expect_abort = false;
+    for (int next = 2; next < blocks && expect_read < counts.size();
+         next += counts[expect_read++]) {
+      if (next + counts[expect_read] - 1 > blocks) {
+        expect_abort = true;
+        break;
+      }
+    }
+    const auto replies = ReadAll(full.substr(0, length));
+    EXPECT_EQ(replies.size(), expect_read) << length;
+    EXPECT_EQ(state_.ImportAborted, expect_abort) << length;
+    if (!expect_abort) {
+      for (std::size_t i = 0; i < replies.size(); ++i) {
+        EXPECT_EQ(replies[i].text.Text(), specs[i].text) << length;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace reply
