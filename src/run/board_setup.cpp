@@ -52,8 +52,8 @@ void SetUpBoard() {
   board::OpenBoardFileOrEnd(b.msg_txt, base + "MSGTXT.BBS", 256);
   if (board::LoadAreaTable(s.RaDirectory, b.areas) != 0) ReportMissing(s.RaDirectory, "MESSAGES.RA");
   b.msg_to_idx_name = base + "MSGTOIDX.BBS";
+  board::ProbeLocking(base + "MSGINFO.BBS");
   b.msg_info_name = base + "MSGINFO.BBS";
-  board::ProbeLocking(b.msg_info_name);
 }
 
 void CloseMessageBase() {
