@@ -14,8 +14,10 @@ ExportOptions ReadExportOptions(const std::vector<std::string>& words) {
       const std::string_view value = u.substr(3);
       o.PacketName = text::Cut(value.substr(0, value.find('.')), 8);
     }
-    if (u.substr(0, 3) == "/D:") o.TargetDir = std::string(u.substr(3));
-    if (!o.TargetDir.empty() && o.TargetDir.back() != '\\') o.TargetDir += '\\';
+    if (u.substr(0, 3) == "/D:") o.TargetDir = text::Cut(u.substr(3), 255);
+    if (!o.TargetDir.empty() && o.TargetDir.back() != '\\') {
+      o.TargetDir = text::Cut(o.TargetDir + '\\', 255);
+    }
     if (u == "/NU") o.UpdatePointers = false;
     if (u == "/NS") o.LinkWatchMode = true;
   }
