@@ -13,6 +13,12 @@
 namespace board {
 namespace {
 
+void ReopenOrEnd(platform::TypedFile& file) {
+  const int error = file.Open();  // closes it and opens its name again
+  if (error != platform::kDosOk) platform::RunTimeError(error, file.DosPath(), "cannot open the file");
+}
+
+
 constexpr std::size_t kTextRoom = MsgTextRecord::kSize - 1;
 constexpr std::uint32_t kMaxRecordNumber = 0xFFFF;  // TextStart and pending entries are words
 
@@ -61,10 +67,11 @@ AppendedMessage AppendMessage(MsgHeader& header, std::string_view text,
     info.SetAreaMsgCount(area, static_cast<std::uint16_t>(info.AreaMsgCount(area) + 1));
   }
 
-  // Other nodes may have appended since these files were last read.
-  b.msg_txt.DropReadBuffer();
-  b.msg_hdr.DropReadBuffer();
-  b.msg_idx.DropReadBuffer();
+  // Other nodes may have appended to these files, or put new ones in their
+  // place, since they were opened: every posting opens them afresh by name.
+  ReopenOrEnd(b.msg_txt);
+  ReopenOrEnd(b.msg_hdr);
+  ReopenOrEnd(b.msg_idx);
   const std::uint32_t text_start = b.msg_txt.SizeInRecords();
   const std::uint32_t header_record = b.msg_hdr.SizeInRecords();
   CheckRoom(b.msg_txt, text_start);
@@ -102,10 +109,11 @@ void AppendPending(PendingList list, std::uint32_t header_record) {
   const std::string name =
       Board().message_base_path + (list == PendingList::kEchomail ? "ECHOMAIL.BBS" : "NETMAIL.BBS");
   platform::TypedFile file;
-  if (OpenBoardFile(file, name, 2) != platform::kDosOk) {
-    const int error = file.Create();
-    if (error != platform::kDosOk) platform::RunTimeError(error, name, "cannot create the file");
-  }
+  int error = OpenBoardFile(file, name, 2);
+  // Only a list that is not there yet is created: any other failure must not
+  // empty an existing one.
+  if (error == platform::kDosFileNotFound) error = file.Create();
+  if (error != platform::kDosOk) platform::RunTimeError(error, name, "cannot open the file");
   std::array<std::uint8_t, 2> word{};
   PutWord(word, 0, static_cast<std::uint16_t>(header_record & 0xFFFF));
   file.Append(word);

@@ -57,6 +57,25 @@ TEST_F(MsgBaseAppendTest, ThreeHundredCharactersIntoAnEmptyBase) {
   EXPECT_EQ(std::string(to.begin() + 1, to.begin() + 1 + to[0]), "Joe Blow");
 }
 
+// Another program puts new base files in place (writes them, renames them
+// over) between two postings: the second must land in the files now named.
+TEST_F(MsgBaseAppendTest, EachPostingOpensTheFilesAfresh) {
+  WriteAndOpen(BoardSpec{});
+  MsgHeader first = Composed(1);
+  AppendMessage(first, "a");
+  namespace fs = std::filesystem;
+  for (const char* f : {"MSGHDR.BBS", "MSGTXT.BBS", "MSGIDX.BBS"}) {
+    fs::copy_file(dir + f, dir + f + ".new");
+    fs::rename(dir + f + ".new", dir + f);
+  }
+  MsgHeader second = Composed(1);
+  AppendMessage(second, "b");
+  EXPECT_EQ(File("MSGHDR.BBS").size(), 2u * 187);
+  EXPECT_EQ(File("MSGTXT.BBS").size(), 2u * 256);
+  EXPECT_EQ(File("MSGIDX.BBS").size(), 2u * 3);
+  EXPECT_EQ(File("MSGTOIDX.BBS").size(), 2u * 36);
+}
+
 TEST_F(MsgBaseAppendTest, PostingIntoArea3ChangesOnlyItsCounters) {
   BoardSpec spec;
   spec.messages = {MessageSpec{}};

@@ -57,15 +57,24 @@ void RemoveDirectoryOrEnd(std::string_view dos_path) {
 }
 
 // A work directory left by an earlier run is emptied of its reply files and
-// removed; one that holds anything else ends the program there. A failure to
-// create the new one shows later, when the unpacking or the open fails.
-void PrepareWorkDirectory(const std::string& work_dir) {
+// removed; one that holds anything else ends the program there. False when
+// no work directory could be made (a plain file of that name, say): the
+// archiver would then take DM.WRK for a file name and unpack into the current
+// directory, over a file of the reply file's name.
+bool PrepareWorkDirectory(const std::string& work_dir) {
   if (platform::DirectoryExists(work_dir)) {
     for (const std::string& name : platform::ListFiles(work_dir, "*.MSG"))
       EraseOrEnd(work_dir + "\\" + name);
     RemoveDirectoryOrEnd(work_dir);
   }
   platform::MakeDirectory(kWorkDirectory);
+  return platform::DirectoryExists(work_dir);
+}
+
+void ReportUnopenedReplyFile(const std::string& reply_file) {
+  screen::Beep();
+  screen::WriteCentred(WindowId::kBanner, 2, screen::kAttrError, "Could not open " + reply_file);
+  screen::Pause(kOpenFailurePauseMs);
 }
 
 ReaderOptions OptionsFrom(const run::RunSettings& s) {
@@ -109,15 +118,16 @@ void ImportReplies() {
   ShowSettings(s);
   const std::string base = archiver::PacketBaseName(s.RepFileName);
   const std::string work_dir = WorkDirectoryPath();
-  PrepareWorkDirectory(work_dir);
+  const std::string reply_file = work_dir + "\\" + base + ".MSG";
+  if (!PrepareWorkDirectory(work_dir)) {
+    ReportUnopenedReplyFile(reply_file);
+    return;
+  }
   if (!archiver::UnpackReplyPacket(s.RepFileName)) return;
 
-  const std::string reply_file = work_dir + "\\" + base + ".MSG";
   platform::TypedFile headers(reply_file, qwk::kQwkBlockSize);
   if (headers.Open() != platform::kDosOk) {
-    screen::Beep();
-    screen::WriteCentred(WindowId::kBanner, 2, screen::kAttrError, "Could not open " + reply_file);
-    screen::Pause(kOpenFailurePauseMs);
+    ReportUnopenedReplyFile(reply_file);
     return;
   }
   platform::TypedFile texts(reply_file, qwk::kQwkBlockSize);

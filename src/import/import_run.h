@@ -7,10 +7,12 @@
 // A failed unpacking or a reply file that cannot be opened is shown and the
 // run returns at once, leaving everything in place. A corrupt reply file
 // stops the reading; the replies before it stay posted and the clean-up
-// runs. A packet in which any reply was left unposted (corrupt, for no area
-// of the board, or the message base lock not to be had) is kept even with
-// /K, with a bell line that says so. A file or directory that cannot be
-// erased or removed ends the program as a run-time error.
+// runs as after a normal end. A packet in which a readable reply was left
+// unposted (for no area of the board, or the message base lock not to be
+// had) is kept even with /K, with a bell line that says so. A work directory
+// that cannot be made is reported as a reply file that cannot be opened,
+// before anything is unpacked. A file or directory that cannot be erased or
+// removed ends the program as a run-time error.
 #pragma once
 
 #include <string>

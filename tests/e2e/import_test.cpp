@@ -268,6 +268,20 @@ TEST_F(ImportTest, UnpackingFailuresLeaveEverythingInPlace) {
   }
 }
 
+TEST_F(ImportTest, WorkDirectoryThatCannotBeMadeUnpacksNothing) {
+  WriteBoard();
+  MakePacket("NORTHBBS", {{.text = "x"}});
+  testsupport::WriteFile(dir_ / "DM.WRK", "a plain file");
+  testsupport::WriteFile(dir_ / "NORTHBBS.MSG", "precious");
+  ASSERT_EQ(Import({"/R", "/F:NORTHBBS"}).exit_code, 0);
+  const auto p = PauseOf(3000);
+  const std::string text = "Could not open " + dir_.path() + "\\DM.WRK\\NORTHBBS.MSG";
+  EXPECT_TRUE(Centred(p, 2, text.substr(0, 71), 0x70)) << p.Text(3);
+  EXPECT_EQ(ReadFile(dir_ / "NORTHBBS.MSG"), "precious");
+  EXPECT_EQ(ReadFile(dir_ / "DM.WRK"), "a plain file");
+  EXPECT_TRUE(fs::exists(dir_ / "NORTHBBS.REP"));
+}
+
 TEST_F(ImportTest, ReplyFileThatCannotBeOpened) {
   WriteBoard();
   MakePacket("NORTHBBS", {{.text = "x"}});
