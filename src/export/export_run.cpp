@@ -1,12 +1,16 @@
 #include "export/export_run.h"
 
+#include <algorithm>
+#include <array>
+#include <bitset>
+#include <charconv>
 #include <cstdint>
 #include <string>
 
 #include "archiver/archiver_runs.h"
+#include "board/area_files.h"
 #include "board/board_files.h"
 #include "board/board_state.h"
-#include "board/area_files.h"
 #include "board/mark_received.h"
 #include "board/msgbase_reader.h"
 #include "export/area_access.h"
@@ -36,14 +40,29 @@ std::string NameKey(std::string_view name) {
   return text::UpperCase(s);
 }
 
+// Whether NameKey(name) would equal key, a NameKey itself, without building
+// it: the scan asks this of every new message.
+bool HasNameKey(std::string_view name, std::string_view key) {
+  if (std::max(name.size(), kNameWidth) != key.size()) return false;
+  for (std::size_t i = 0; i < key.size(); ++i) {
+    const unsigned char c =
+        i < name.size() ? text::UpperChar(static_cast<unsigned char>(name[i])) : ' ';
+    if (c != static_cast<unsigned char>(key[i])) return false;
+  }
+  return true;
+}
+
 std::string WithoutLeadingBlanks(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   return std::string(s);
 }
 
 std::string RightJustified(long value, std::size_t width) {
-  std::string s = std::to_string(value);
-  if (s.size() < width) s.insert(0, width - s.size(), ' ');
+  char digits[24];
+  const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  const auto n = static_cast<std::size_t>(end - digits);
+  std::string s(n < width ? width - n : 0, ' ');
+  s.append(digits, n);
   return s;
 }
 
@@ -90,6 +109,7 @@ class Scan {
         user_key_(NameKey(WithoutLeadingBlanks(run::Settings().CommandLineName))) {}
 
   long Run() {
+    JudgeAreas();
     board::IndexScan scan(b_.msg_idx);
     board::MsgIndexEntry entry;
     while (scan.Next(entry)) Consider(entry, scan.HeaderRecord());
@@ -97,15 +117,29 @@ class Scan {
   }
 
  private:
+  // The user's selection and the access check depend only on the user and
+  // the area table, which the scan does not change: each area is judged once
+  // instead of once per index entry. An area refused is still checked again
+  // for each of its entries, so its refusal lines come for every entry.
+  void JudgeAreas() {
+    for (int area = 1; area <= board::kAreaCount; ++area) {
+      const auto n = static_cast<std::size_t>(area);
+      selected_[n] = board::AreaSelected(b_.user, area);
+      readable_[n] = selected_[n] && AreaReadable(static_cast<std::uint8_t>(area), b_.areas,
+                                                  b_.user, [](std::string_view) {});
+    }
+  }
+
   void Consider(const board::MsgIndexEntry& entry, std::uint32_t record) {
     const int area = entry.AreaNumber();
-    if (area < 1 || area > board::kAreaCount || !board::AreaSelected(b_.user, area)) return;
-    const bool readable = AreaReadable(entry.AreaNumber());
+    if (area < 1 || area > board::kAreaCount || !selected_[static_cast<std::size_t>(area)]) return;
+    const bool readable =
+        readable_[static_cast<std::size_t>(area)] || AreaReadable(entry.AreaNumber());
     const bool is_new = entry.MsgNumber() > static_cast<int>(b_.last_read.LastRead(area));
     if (!is_new || !readable) return;
     board::MsgHeader header;
     board::ReadHeader(record, header, b_.msg_hdr);
-    if (NameKey(header.ToName()) == user_key_) {
+    if (HasNameKey(header.ToName(), user_key_)) {
       Export(header, area);
       board::MarkReceived(record, header);
     } else if ((header.MsgAttributes() & board::kAttrPrivate) != 0) {
@@ -116,9 +150,11 @@ class Scan {
   }
 
   void Export(const board::MsgHeader& header, int area) {
-    screen::ConsoleWriteLine("Exporting msg from " + b_.areas[area].AreaName());
+    std::string& line = exporting_line_[static_cast<std::size_t>(area)];
+    if (line.empty()) line = "Exporting msg from " + b_.areas[area].AreaName();
+    screen::ConsoleWriteLine(line);
     const std::uint32_t block = messages_.WriteMessage(header, b_.msg_txt);
-    indexes_.AddIndexEntries(block, header.AreaNumber(), HeaderBlockFor(header).QwkTo);
+    indexes_.AddIndexEntries(block, header.AreaNumber(), messages_.LastQwkTo());
     // A header whose area lies outside 1..200 has no last-read word to move.
     const int header_area = header.AreaNumber();
     if (header_area >= 1 && header_area <= board::kAreaCount) {
@@ -132,6 +168,9 @@ class Scan {
   MessagesFile& messages_;
   IndexFiles& indexes_;
   const std::string user_key_;
+  std::bitset<board::kAreaCount + 1> selected_;  // by area number
+  std::bitset<board::kAreaCount + 1> readable_;
+  std::array<std::string, board::kAreaCount + 1> exporting_line_;  // built once per area
   long exported_ = 0;
 };
 

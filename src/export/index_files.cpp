@@ -1,6 +1,10 @@
 #include "export/index_files.h"
 
+#include <algorithm>
+#include <span>
+
 #include "export/mbf.h"
+#include "platform/dos_path.h"
 #include "platform/run_error.h"
 #include "text/text_helpers.h"
 
@@ -10,6 +14,22 @@ namespace {
 // The form in which a name is compared for PERSONAL.NDX.
 std::string NameKey(std::string_view name) {
   return text::UpperCase(text::TrimBlanks(name));
+}
+
+// Whether a name, trimmed and upper-cased, is the given key, without
+// building the trimmed text: this runs once for every exported message.
+bool SameName(std::string_view name, std::string_view key) {
+  auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
+  while (!name.empty() && blank(name.back())) name.remove_suffix(1);
+  while (!name.empty() && blank(name.front())) name.remove_prefix(1);
+  if (name.size() != key.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (text::UpperChar(static_cast<unsigned char>(name[i])) !=
+        static_cast<unsigned char>(key[i])) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void CreateOrEnd(platform::OutputFile& file, const std::string& path) {
@@ -32,38 +52,48 @@ std::string AreaIndexName(std::uint8_t area) {
 void IndexFiles::BeginIndexFiles(std::string_view target_dir, std::string_view user_name) {
   target_dir_ = target_dir;
   user_key_ = NameKey(user_name);
-  open_area_index_.clear();
-  opened_this_run_.reset();
+  slots_.assign(kAreas * kSlotSize, 0);
+  pending_.fill(0);
+  written_this_run_.reset();
   CreateOrEnd(personal_file_, target_dir_ + "PERSONAL.NDX");
 }
 
-void IndexFiles::OpenAreaFile(std::uint8_t area) {
-  area_file_.Close();
-  open_area_index_ = AreaIndexName(area);
-  const std::string path = target_dir_ + open_area_index_;
-  if (!opened_this_run_[area]) {
-    opened_this_run_[area] = true;
-    CreateOrEnd(area_file_, path);
-  } else if (area_file_.OpenForAppend(path) != 0) {
-    CreateOrEnd(area_file_, path);
+void IndexFiles::WritePiece(std::uint8_t area) {
+  if (pending_[area] == 0) return;
+  const std::string path = target_dir_ + AreaIndexName(area);
+  platform::OutputFile file;
+  if (!written_this_run_[area]) {
+    written_this_run_[area] = true;
+    CreateOrEnd(file, path);
+  } else if (file.OpenForAppend(path) != 0) {
+    CreateOrEnd(file, path);
   }
+  file.Write(
+      std::span<const std::uint8_t>(&slots_[area * kSlotSize], pending_[area] * NdxRecord::kSize));
+  file.Close();
+  pending_[area] = 0;
 }
 
 void IndexFiles::AddIndexEntries(std::uint32_t header_block_number, std::uint8_t area,
                                  std::string_view qwk_to) {
   const NdxRecord record{header_block_number, area};
   const auto bytes = record.Encode();
-  if (AreaIndexName(area) != open_area_index_) OpenAreaFile(area);
-  area_file_.Write(bytes);
-  if (NameKey(qwk_to) == user_key_) personal_file_.Write(bytes);
+  std::copy(bytes.begin(), bytes.end(),
+            &slots_[area * kSlotSize + pending_[area] * NdxRecord::kSize]);
+  if (++pending_[area] == kAreaPieceRecords) WritePiece(area);
+  if (SameName(qwk_to, user_key_)) personal_file_.Write(bytes);
 }
 
 void IndexFiles::EndIndexFiles(bool any_exported) {
-  // An area file is open only when something was exported; closing it in
-  // every case makes sure no buffered record is ever left behind.
+  // Records can be pending only when something was exported; writing them
+  // out in every case makes sure none is ever left behind.
   (void)any_exported;
-  area_file_.Close();
-  open_area_index_.clear();
+  // Most area files are new here, all in one burst: one look at the target
+  // directory serves them all.
+  const platform::DirectorySnapshot target(target_dir_);
+  for (std::size_t area = 0; area < pending_.size(); ++area) {
+    WritePiece(static_cast<std::uint8_t>(area));
+  }
   personal_file_.Close();
 }
 

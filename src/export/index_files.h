@@ -2,14 +2,21 @@
 // (001.NDX to 200.NDX) and PERSONAL.NDX for the messages addressed to the
 // user. Each holds 5-byte records, one per message, in the order written.
 //
-// At most one area index file is open at a time: it is closed when a message
-// of another area comes and opened again, and appended to, when its area
-// comes back. The first time a run opens an area's file it empties it, so a
-// file left over from an earlier run, which points into an older
-// MESSAGES.DAT, never carries stale records into the new packet.
+// Messages come in the order of the message base's index, so the areas
+// interleave, on a busy base from one message to the next. Closing one area's
+// file and opening another for every message would cost a few system calls
+// per 5-byte record; instead each area's records are gathered in a fixed
+// slot of memory (kAreaPieceRecords records, the same memory whatever the
+// size of the base) and appended to its file a piece at a time: when the slot
+// is full, and for every area at EndIndexFiles. At most one area index file
+// is open at a time, and only while a piece is written. The first piece a run
+// writes to an area's file empties the file first, so a file left over from
+// an earlier run, which points into an older MESSAGES.DAT, never carries
+// stale records into the new packet.
 //
 // Any failure to create, write or close a file ends the run as a run-time
-// error; files written so far stay.
+// error; files written so far stay (records still gathered are lost, as the
+// buffered part of any packet file is).
 #pragma once
 
 #include <array>
@@ -17,6 +24,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/output_file.h"
 
@@ -45,21 +53,25 @@ class IndexFiles {
   void AddIndexEntries(std::uint32_t header_block_number, std::uint8_t area,
                        std::string_view qwk_to);
 
-  // Closes the open area index file when anything was exported, then
-  // PERSONAL.NDX.
+  // Writes the records still gathered into their area index files, area by
+  // area, then closes PERSONAL.NDX. No index file is open afterwards.
   void EndIndexFiles(bool any_exported);
 
-  const std::string& OpenAreaIndex() const { return open_area_index_; }
+  // Records gathered per area before they are written out.
+  static constexpr std::size_t kAreaPieceRecords = 204;
 
  private:
-  void OpenAreaFile(std::uint8_t area);
+  static constexpr std::size_t kAreas = 256;  // every value of the area byte
+  static constexpr std::size_t kSlotSize = kAreaPieceRecords * NdxRecord::kSize;
+
+  void WritePiece(std::uint8_t area);
 
   std::string target_dir_;
   std::string user_key_;  // UserName trimmed and upper-cased
-  std::string open_area_index_;
-  platform::OutputFile area_file_;
   platform::OutputFile personal_file_;
-  std::bitset<256> opened_this_run_;
+  std::vector<std::uint8_t> slots_;            // kAreas slots of kSlotSize bytes
+  std::array<std::size_t, kAreas> pending_{};  // records gathered in each slot
+  std::bitset<kAreas> written_this_run_;
 };
 
 }  // namespace qwk

@@ -34,19 +34,39 @@ TEST(NdxRecordTest, EncodesTheBlockNumberAndTheArea) {
   EXPECT_EQ(AreaIndexName(200), "200.NDX");
 }
 
-TEST_F(IndexFilesTest, AreasInterleaveOneFileOpenAtATime) {
+TEST_F(IndexFilesTest, AreasInterleave) {
   index_.BeginIndexFiles(Dir(), "Joe Blow");
   index_.AddIndexEntries(2, 3, "SOMEONE ELSE");
-  EXPECT_EQ(index_.OpenAreaIndex(), "003.NDX");
   index_.AddIndexEntries(3, 5, "SOMEONE ELSE");
-  EXPECT_EQ(index_.OpenAreaIndex(), "005.NDX");
-  index_.AddIndexEntries(5, 3, "SOMEONE ELSE");  // 003.NDX reopened and appended to
-  EXPECT_EQ(index_.OpenAreaIndex(), "003.NDX");
+  index_.AddIndexEntries(5, 3, "SOMEONE ELSE");
   index_.EndIndexFiles(true);
 
   EXPECT_EQ(Read("003.NDX"), Rec("\x00\x00\x00\x82", 3) + Rec("\x00\x00\x20\x83", 3));
   EXPECT_EQ(Read("005.NDX"), Rec("\x00\x00\x40\x82", 5));
   EXPECT_EQ(Read("PERSONAL.NDX"), "");
+}
+
+// More records than one piece holds: the first piece goes out during the
+// scan, and the later records are appended to it, not written over it.
+TEST_F(IndexFilesTest, AreaWrittenInSeveralPiecesKeepsEveryRecordInOrder) {
+  constexpr std::size_t kRecords = IndexFiles::kAreaPieceRecords * 2 + 3;
+  std::string area_3, area_4;
+  auto expect = [](std::string& out, std::uint32_t block, std::uint8_t area) {
+    const auto bytes = NdxRecord{block, area}.Encode();
+    out.append(bytes.begin(), bytes.end());
+  };
+  index_.BeginIndexFiles(Dir(), "Joe Blow");
+  for (std::uint32_t i = 0, block = 2; i < kRecords; ++i, block += 2) {
+    index_.AddIndexEntries(block, 3, "X");
+    index_.AddIndexEntries(block + 1, 4, "JOE BLOW");
+    expect(area_3, block, 3);
+    expect(area_4, block + 1, 4);
+  }
+  EXPECT_GT(Read("003.NDX").size(), 0u);  // a full piece is already out
+  index_.EndIndexFiles(true);
+  EXPECT_EQ(Read("003.NDX"), area_3);
+  EXPECT_EQ(Read("004.NDX"), area_4);
+  EXPECT_EQ(Read("PERSONAL.NDX"), area_4);
 }
 
 TEST_F(IndexFilesTest, StaleAreaFileOfAnEarlierRunIsReplaced) {

@@ -31,30 +31,43 @@ void MessagesFile::BeginMessagesFile(std::string_view target_dir, bool link_watc
 
 std::uint32_t MessagesFile::WriteMessage(const board::MsgHeader& header,
                                          platform::TypedFile& msg_txt) {
-  board::MessageTextReader text(header, msg_txt);
-  return WriteMessage(header, [&text](board::MsgTextRecord& record) {
-    std::string_view piece;
-    text.Next(piece);
-    record.SetText(piece);
-  });
+  // The text goes from the reader's buffer straight into the converter.
+  board::MessageTextReader reader(header, msg_txt);
+  BeginMessage(header);
+  std::string_view characters;
+  for (unsigned n = 0; n < header.TextCount() && reader.Next(characters); ++n) {
+    if (!text_.AddRecord(characters)) break;
+  }
+  return EndMessage();
 }
 
 std::uint32_t MessagesFile::WriteMessage(const board::MsgHeader& header,
                                          const NextTextRecord& next_record) {
-  QwkHeaderBlock block = HeaderBlockFor(header);
-  TextConverter text;
+  BeginMessage(header);
   board::MsgTextRecord record;
   for (unsigned n = 0; n < header.TextCount(); ++n) {
     next_record(record);
-    if (!text.AddRecord(record.Text())) break;
+    // The record's short string as it lies in the record: a length byte of
+    // at most 255, then the characters.
+    const std::string_view characters(reinterpret_cast<const char*>(record.raw.data() + 1),
+                                      record.raw[0]);
+    if (!text_.AddRecord(characters)) break;
   }
-  text.Finish();
+  return EndMessage();
+}
 
-  SetBlockCount(block, text.MessageBlockCount());
+void MessagesFile::BeginMessage(const board::MsgHeader& header) {
+  last_header_ = HeaderBlockBytes(header);
+  text_.Reset();
+}
+
+std::uint32_t MessagesFile::EndMessage() {
+  text_.Finish();
+  PutBlockCount(last_header_, text_.MessageBlockCount());
   const std::uint32_t header_block_number = blocks_written_ + 2;
-  file_.Write(block.Encode());
-  for (const QwkBlock& b : text.MessageBlocks()) file_.Write(b);
-  blocks_written_ += text.MessageBlockCount();
+  file_.Write(last_header_);
+  file_.Write(text_.BlockBytes());
+  blocks_written_ += text_.MessageBlockCount();
   return header_block_number;
 }
 

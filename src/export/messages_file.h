@@ -14,6 +14,8 @@
 #include <string_view>
 
 #include "board/msgbase_records.h"
+#include "export/qwk_header_block.h"
+#include "export/text_converter.h"
 #include "platform/output_file.h"
 #include "platform/typed_file.h"
 
@@ -45,9 +47,19 @@ class MessagesFile {
   // counted.
   std::uint32_t BlocksWritten() const { return blocks_written_; }
 
+  // QwkTo of the message written last, as written.
+  std::string_view LastQwkTo() const { return QwkToOf(last_header_); }
+
  private:
+  // Every message: the header block built, the converter made ready; then,
+  // once its text records went in, the blocks written out.
+  void BeginMessage(const board::MsgHeader& header);
+  std::uint32_t EndMessage();
+
   platform::OutputFile file_;
   std::uint32_t blocks_written_ = 0;
+  QwkBlock last_header_{};
+  TextConverter text_;  // kept from message to message for its memory
 };
 
 }  // namespace qwk

@@ -1,5 +1,8 @@
 #include "export/qwk_header_block.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <string_view>
 
 #include "text/text_helpers.h"
@@ -13,23 +16,46 @@ struct TextField {
   std::size_t width;
 };
 
+constexpr TextField kNumber{&QwkHeaderBlock::QwkNumber, 1, 7};
+constexpr TextField kDate{&QwkHeaderBlock::QwkDate, 8, 8};
+constexpr TextField kTime{&QwkHeaderBlock::QwkTime, 16, 5};
+constexpr TextField kTo{&QwkHeaderBlock::QwkTo, 21, 25};
+constexpr TextField kFrom{&QwkHeaderBlock::QwkFrom, 46, 25};
+constexpr TextField kSubject{&QwkHeaderBlock::QwkSubject, 71, 25};
+constexpr TextField kPassword{&QwkHeaderBlock::QwkPassword, 96, 12};
+constexpr TextField kReference{&QwkHeaderBlock::QwkReference, 108, 8};
+constexpr TextField kBlockCount{&QwkHeaderBlock::QwkBlockCount, 116, 6};
+constexpr TextField kFiller{&QwkHeaderBlock::QwkFiller, 125, 3};
 // The text fields at their offsets; the three binary fields lie between.
-constexpr TextField kTextFields[] = {
-    {&QwkHeaderBlock::QwkNumber, 1, 7},       {&QwkHeaderBlock::QwkDate, 8, 8},
-    {&QwkHeaderBlock::QwkTime, 16, 5},        {&QwkHeaderBlock::QwkTo, 21, 25},
-    {&QwkHeaderBlock::QwkFrom, 46, 25},       {&QwkHeaderBlock::QwkSubject, 71, 25},
-    {&QwkHeaderBlock::QwkPassword, 96, 12},   {&QwkHeaderBlock::QwkReference, 108, 8},
-    {&QwkHeaderBlock::QwkBlockCount, 116, 6}, {&QwkHeaderBlock::QwkFiller, 125, 3},
-};
+constexpr TextField kTextFields[] = {kNumber,  kDate,     kTime,      kTo,         kFrom,
+                                     kSubject, kPassword, kReference, kBlockCount, kFiller};
 constexpr std::size_t kStatusAt = 0;
 constexpr std::size_t kActiveAt = 122;
 constexpr std::size_t kConferenceAt = 123;
 
-// A text at exactly the width of its field: cut, or blank-filled.
-std::string Fixed(std::string_view s, std::size_t width) {
-  std::string out(s.substr(0, width));
-  out.resize(width, ' ');
-  return out;
+// A text into its field of a blank block: cut to the width, the rest stays
+// blank.
+void PutText(QwkBlock& block, const TextField& f, std::string_view s) {
+  std::copy_n(s.begin(), std::min(s.size(), f.width), &block[f.offset]);
+}
+
+// The same upper-cased, through the case map taken once as a table.
+void PutUpperText(QwkBlock& block, const TextField& f, std::string_view s) {
+  static const std::array<std::uint8_t, 256> kUpper = [] {
+    std::array<std::uint8_t, 256> table{};
+    for (unsigned c = 0; c < 256; ++c) table[c] = text::UpperChar(static_cast<unsigned char>(c));
+    return table;
+  }();
+  const std::size_t n = std::min(s.size(), f.width);
+  for (std::size_t i = 0; i < n; ++i) {
+    block[f.offset + i] = kUpper[static_cast<unsigned char>(s[i])];
+  }
+}
+
+void PutNumber(QwkBlock& block, const TextField& f, unsigned value) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  PutText(block, f, std::string_view(digits, static_cast<std::size_t>(end - digits)));
 }
 
 }  // namespace
@@ -40,9 +66,7 @@ QwkBlock QwkHeaderBlock::Encode() const {
   block[kStatusAt] = QwkStatus;
   for (const TextField& f : kTextFields) {
     const std::string& value = this->*f.field;
-    for (std::size_t i = 0; i < value.size() && i < f.width; ++i) {
-      block[f.offset + i] = static_cast<std::uint8_t>(value[i]);
-    }
+    std::copy_n(value.begin(), std::min(value.size(), f.width), &block[f.offset]);
   }
   block[kActiveAt] = QwkActive;
   block[kConferenceAt] = static_cast<std::uint8_t>(QwkConference & 0xFF);
@@ -62,26 +86,39 @@ QwkHeaderBlock QwkHeaderBlock::Decode(std::span<const std::uint8_t, kQwkBlockSiz
   return h;
 }
 
+QwkBlock HeaderBlockBytes(const board::MsgHeader& header) {
+  QwkBlock block;
+  block.fill(' ');
+  block[kStatusAt] = (header.MsgAttributes() & board::kAttrPrivate) != 0 ? '+' : ' ';
+  PutNumber(block, kNumber, header.MsgNumber());
+  PutText(block, kDate, header.PostDate());
+  PutText(block, kTime, header.PostTime());
+  PutUpperText(block, kTo, header.ToName());
+  PutUpperText(block, kFrom, header.FromName());
+  PutText(block, kSubject, header.Subject());
+  if (header.ReplyToNumber() != 0) PutNumber(block, kReference, header.ReplyToNumber());
+  block[kActiveAt] = kQwkActiveMark;
+  block[kConferenceAt] = header.AreaNumber();
+  block[kConferenceAt + 1] = 0;
+  return block;
+}
+
+void PutBlockCount(QwkBlock& block, unsigned count) {
+  std::fill_n(&block[kBlockCount.offset], kBlockCount.width, ' ');
+  PutNumber(block, kBlockCount, count);
+}
+
+std::string_view QwkToOf(const QwkBlock& block) {
+  return std::string_view(reinterpret_cast<const char*>(&block[kTo.offset]), kTo.width);
+}
+
 QwkHeaderBlock HeaderBlockFor(const board::MsgHeader& header) {
-  QwkHeaderBlock h;
-  h.QwkStatus = (header.MsgAttributes() & board::kAttrPrivate) != 0 ? '+' : ' ';
-  h.QwkNumber = Fixed(std::to_string(header.MsgNumber()), 7);
-  h.QwkDate = Fixed(header.PostDate(), 8);
-  h.QwkTime = Fixed(header.PostTime(), 5);
-  h.QwkTo = text::UpperCase(Fixed(header.ToName(), 25));
-  h.QwkFrom = text::UpperCase(Fixed(header.FromName(), 25));
-  h.QwkSubject = Fixed(header.Subject(), 25);
-  h.QwkPassword = Fixed("", 12);
-  h.QwkReference = Fixed(
-      header.ReplyToNumber() == 0 ? std::string() : std::to_string(header.ReplyToNumber()), 8);
-  h.QwkBlockCount = Fixed("", 6);
-  h.QwkConference = header.AreaNumber();
-  h.QwkFiller = Fixed("", 3);
-  return h;
+  return QwkHeaderBlock::Decode(HeaderBlockBytes(header));
 }
 
 void SetBlockCount(QwkHeaderBlock& h, unsigned count) {
-  h.QwkBlockCount = Fixed(std::to_string(count), 6);
+  h.QwkBlockCount = std::to_string(count);
+  h.QwkBlockCount.resize(kBlockCount.width, ' ');
 }
 
 }  // namespace qwk

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "board/msgbase_records.h"
 
@@ -50,6 +51,12 @@ struct QwkHeaderBlock {
 // upper-cased, subject cut to 25 in its own case, reference blank for 0,
 // conference = area number. The header is only read.
 QwkHeaderBlock HeaderBlockFor(const board::MsgHeader& header);
+// The same block as its 128 bytes, built straight from the header (an export
+// builds one per message); PutBlockCount then fills in QwkBlockCount.
+QwkBlock HeaderBlockBytes(const board::MsgHeader& header);
+void PutBlockCount(QwkBlock& block, unsigned count);
+// QwkTo of a block, its 25 characters.
+std::string_view QwkToOf(const QwkBlock& block);
 
 // QwkBlockCount as decimal text, left-justified in its 6 columns.
 void SetBlockCount(QwkHeaderBlock& h, unsigned count);

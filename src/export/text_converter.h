@@ -4,15 +4,15 @@
 // 78 characters broken at the last pending blank, and the result cut into
 // blocks of exactly 128 bytes.
 //
-// One converter serves one message: feed it the strings of the message's
-// text records in order with AddRecord, then call Finish. Nothing here fails.
+// One converter serves one message at a time: feed it the strings of the
+// message's text records in order with AddRecord, then call Finish; Reset
+// makes it ready for the next message. Nothing here fails.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "export/qwk_header_block.h"
 
@@ -31,22 +31,36 @@ class TextConverter {
   // The pending characters, ended by 0xE3 unless they already end in one and
   // blank-filled, become the last block; nothing is added when none pend.
   void Finish();
+  // Back to the start of a message, keeping the memory already taken.
+  void Reset();
 
-  const std::vector<QwkBlock>& MessageBlocks() const { return blocks_; }
+  // The finished text blocks, one after the other (128 bytes each).
+  std::string_view BlockBytes() const { return std::string_view(text_).substr(0, Cut()); }
+  std::size_t TextBlockCount() const { return blocks_; }
   // The blocks of the message, its header block included.
-  unsigned MessageBlockCount() const { return static_cast<unsigned>(blocks_.size()) + 1; }
-  std::string_view PendingText() const { return pending_; }
+  unsigned MessageBlockCount() const { return static_cast<unsigned>(blocks_) + 1; }
+  std::string_view PendingText() const { return std::string_view(text_).substr(Cut()); }
   int LineLength() const { return line_length_; }
   bool Ended() const { return ended_; }
 
  private:
-  void Append(char c);
-  void AfterCharacter();
+  std::size_t Cut() const { return blocks_ * kQwkBlockSize; }
+  void Append(char c) { text_.push_back(c); }
+  // A run of ordinary characters record[i, end).
+  void AddOrdinary(std::string_view record, std::size_t i, std::size_t end);
+  // The checks after every character: a line past 78 characters is broken,
+  // a full block cut off. Mostly there is nothing to do.
+  void AfterCharacter() {
+    if (line_length_ > kMaxLineLength || text_.size() - Cut() >= kQwkBlockSize) BreakOrCut();
+  }
+  void BreakOrCut();
   void CutBlock();
 
-  std::string pending_;
+  // The finished blocks, then the pending text: a block is cut off by
+  // moving the boundary, so no character is copied twice.
+  std::string text_;
+  std::size_t blocks_ = 0;
   int line_length_ = 0;
-  std::vector<QwkBlock> blocks_;
   bool ended_ = false;
 };
 

@@ -17,9 +17,7 @@ std::string Convert(const std::vector<std::string>& records) {
     if (!t.AddRecord(r)) break;
   }
   t.Finish();
-  std::string out;
-  for (const QwkBlock& b : t.MessageBlocks()) out.append(b.begin(), b.end());
-  return out;
+  return std::string(t.BlockBytes());
 }
 
 // Text padded with blanks to whole blocks.
@@ -77,9 +75,8 @@ TEST(TextConverterTest, ControlLineEndingTheTextAsksForNoMoreRecords) {
   EXPECT_TRUE(t.Ended());
   EXPECT_FALSE(t.AddRecord("never taken\r"));
   t.Finish();
-  ASSERT_EQ(t.MessageBlocks().size(), 1u);
-  EXPECT_EQ(std::string(t.MessageBlocks()[0].begin(), t.MessageBlocks()[0].end()),
-            Blocks("Hi" + kE3 + "ok" + kE3));
+  ASSERT_EQ(t.TextBlockCount(), 1u);
+  EXPECT_EQ(std::string(t.BlockBytes().substr(0, 128)), Blocks("Hi" + kE3 + "ok" + kE3));
 }
 
 TEST(TextConverterTest, LongLineBrokenAtTheLastBlank) {
@@ -95,7 +92,7 @@ TEST(TextConverterTest, LongLineBrokenAtTheLastBlank) {
   t.AddRecord(line.substr(79) + "\r");
   t.Finish();
   EXPECT_EQ(
-      std::string(t.MessageBlocks()[0].begin(), t.MessageBlocks()[0].end()),
+      std::string(t.BlockBytes().substr(0, 128)),
       Blocks(std::string(50, 'a') + " " + std::string(20, 'b') + kE3 + std::string(29, 'c') + kE3));
 }
 
@@ -108,7 +105,7 @@ TEST(TextConverterTest, BreakAtABlankOfAnEarlierPendingLine) {
   t.AddRecord("x\r");
   EXPECT_EQ(t.LineLength(), 0);
   t.Finish();
-  EXPECT_EQ(std::string(t.MessageBlocks()[0].begin(), t.MessageBlocks()[0].end()),
+  EXPECT_EQ(std::string(t.BlockBytes().substr(0, 128)),
             Blocks("ab" + kE3 + "cd" + kE3 + std::string(80, 'x') + kE3));
 }
 
@@ -119,7 +116,7 @@ TEST(TextConverterTest, LineWithoutAnyBlankRunsOnWhole) {
   EXPECT_EQ(t.LineLength(), 100);
   t.AddRecord(std::string(100, 'y'));
   // 128 characters went into a block; the rest of the line still pends.
-  ASSERT_EQ(t.MessageBlocks().size(), 1u);
+  ASSERT_EQ(t.TextBlockCount(), 1u);
   EXPECT_EQ(t.PendingText(), std::string(72, 'y'));
   EXPECT_EQ(t.LineLength(), 200);
   t.AddRecord(" z\r");  // a blank after the 79th character breaks right there
@@ -136,9 +133,88 @@ TEST(TextConverterTest, TextCutAt254Blocks) {
   while (t.AddRecord(record)) ++taken;
   EXPECT_EQ(taken, 254 * 128 / 252);  // the record that filled block 254 ends the text
   t.Finish();
-  EXPECT_EQ(t.MessageBlocks().size(), 254u);
+  EXPECT_EQ(t.TextBlockCount(), 254u);
   EXPECT_EQ(t.MessageBlockCount(), 255u);
   EXPECT_EQ(t.PendingText(), "");
+}
+
+// The character rules applied one character at a time, as written: the
+// converter takes runs of ordinary characters in pieces and must come to
+// exactly the same blocks, pending text and line length.
+struct ByCharacter {
+  std::string pending, out;
+  int line_length = 0;
+  bool ended = false;
+
+  void After() {
+    if (line_length > 78) {
+      const auto blank = pending.rfind(' ');
+      if (blank != std::string::npos) {
+        pending[blank] = '\xE3';
+        line_length = static_cast<int>(pending.size() - blank - 1);
+      }
+    }
+    if (pending.size() >= 128) {
+      out += pending.substr(0, 128);
+      pending.erase(0, 128);
+      if (out.size() == 254 * 128) pending.clear(), ended = true;
+    }
+  }
+  void Add(const std::string& r) {
+    for (std::size_t i = 0; i < r.size() && !ended; ++i) {
+      const char c = r[i];
+      if (c == '\x01') {
+        const auto cr = r.find('\r', i);
+        if (cr != std::string::npos) {
+          i = cr;
+        } else if (i > 0) {
+          ended = true;
+          return;
+        }
+      } else if (c == '\r' || c == '\x8D') {
+        pending += '\xE3';
+        line_length = 0;
+      } else if (c != '\n') {
+        pending += c;
+        ++line_length;
+      }
+      After();
+    }
+  }
+};
+
+TEST(TextConverterTest, SameResultAsTheRulesOneCharacterAtATime) {
+  // Words, blanks, long runs without blanks, line ends and control marks in
+  // random records: every break and cut position comes up many times.
+  const std::string alphabet = "aaaaabbbcc      \r\n\x8D\x01";
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  for (int message = 0; message < 3000; ++message) {
+    TextConverter t;
+    ByCharacter want;
+    const std::uint32_t records = next(8);
+    for (std::uint32_t r = 0; r < records; ++r) {
+      std::string record;
+      const std::uint32_t length = next(256);
+      const bool long_words = next(3) == 0;
+      for (std::uint32_t i = 0; i < length; ++i) {
+        char c = alphabet[next(static_cast<std::uint32_t>(alphabet.size()))];
+        if (c == '\x01' && next(4) != 0) c = 'd';  // control marks now and then
+        if (long_words && c == ' ') c = 'e';
+        record += c;
+      }
+      const bool more = t.AddRecord(record);
+      want.Add(record);
+      ASSERT_EQ(more, !want.ended) << "message " << message << " record " << r;
+      ASSERT_EQ(t.PendingText(), want.pending) << "message " << message << " record " << r;
+      ASSERT_EQ(t.LineLength(), want.line_length) << "message " << message << " record " << r;
+      if (!more) break;
+    }
+    ASSERT_EQ(t.BlockBytes(), want.out) << "message " << message;
+  }
 }
 
 }  // namespace

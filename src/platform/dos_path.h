@@ -23,4 +23,30 @@ int DosOpenError(const std::string& host_path, int err);
 // Case-blind name match of a DOS name against a host directory entry.
 bool SameDosName(std::string_view dos_name, std::string_view host_name);
 
+// One look at a directory shared by a burst of new files. A name that does
+// not exist as spelled is looked up case-blind in its directory, which means
+// reading the whole directory for every new file; while a snapshot lives,
+// the paths directly inside its directory (its DOS path as given, followed
+// by one name) are looked up in the listing taken when it was made, plus the
+// files that this program creates there meanwhile. Any rename, erase or
+// directory change made through this layer ends its use early. For a
+// directory that this run alone writes into, such as the packet's target
+// directory while the index files are written out. One at a time; a second
+// one made while another lives does nothing.
+class DirectorySnapshot {
+ public:
+  explicit DirectorySnapshot(std::string_view dos_dir);  // "" for the current directory
+  ~DirectorySnapshot();
+  DirectorySnapshot(const DirectorySnapshot&) = delete;
+  DirectorySnapshot& operator=(const DirectorySnapshot&) = delete;
+
+ private:
+  bool active_ = false;
+};
+
+// For the file layer: a file was created at host_path (kept in a live
+// snapshot of its directory), or the directories changed in other ways.
+void NoteFileCreated(const std::string& host_path);
+void NoteDirectoriesChanged();
+
 }  // namespace platform

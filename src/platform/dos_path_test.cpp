@@ -6,6 +6,8 @@
 
 #include "platform/dos_error.h"
 #include "platform/environment.h"
+#include "platform/files.h"
+#include "platform/output_file.h"
 #include "support/run_program.h"
 
 namespace platform {
@@ -48,6 +50,42 @@ TEST(DosPathTest, CodePageNamesMatchUtf8HostNames) {
   // 0x94 is o umlaut, 0x99 its capital.
   EXPECT_EQ(ResolveDosPath(dir.path() + "/J\x99RG.REP").path, dir / "jörg.rep");
   EXPECT_EQ(ResolveDosPath(dir.path() + "/NEW\x94.REP").path, dir / "NEWö.REP");
+}
+
+// A snapshot answers for the names directly inside its directory from one
+// listing plus the files the program creates there, and from nothing else.
+TEST(DirectorySnapshotTest, AnswersFromOneListingAndTheFilesCreated) {
+  testsupport::TempDir dir;
+  ::mkdir((dir / "qwk").c_str(), 0777);
+  ::mkdir((dir / "qwk/sub").c_str(), 0777);
+  testsupport::WriteFile(dir / "qwk/001.ndx", "");
+  const std::string target = dir.path() + "\\QWK\\";
+  {
+    const DirectorySnapshot snapshot(target);
+    EXPECT_EQ(ResolveDosPath(target + "001.NDX").path, dir / "qwk/001.ndx");
+    EXPECT_EQ(ResolveDosPath(target + "002.NDX").path, dir / "qwk/002.NDX");
+    OutputFile created;
+    ASSERT_EQ(created.Create(target + "002.NDX"), 0);
+    created.Close();
+    EXPECT_EQ(ResolveDosPath(target + "002.ndx").path, dir / "qwk/002.NDX");
+    // Written behind the program's back: not in the listing, so a case-blind
+    // name does not find it while the snapshot lives.
+    testsupport::WriteFile(dir / "qwk/003.ndx", "");
+    EXPECT_EQ(ResolveDosPath(target + "003.NDX").path, dir / "qwk/003.NDX");
+    EXPECT_EQ(ResolveDosPath(target + "SUB\\X").path, dir / "qwk/sub/X");
+  }
+  EXPECT_EQ(ResolveDosPath(target + "003.NDX").path, dir / "qwk/003.ndx");
+}
+
+TEST(DirectorySnapshotTest, AnyOtherDirectoryChangeEndsItsUse) {
+  testsupport::TempDir dir;
+  testsupport::WriteFile(dir / "gone.ndx", "");
+  const std::string target = dir.path() + "/";
+  const DirectorySnapshot snapshot(target);
+  testsupport::WriteFile(dir / "late.ndx", "");
+  EXPECT_EQ(ResolveDosPath(target + "LATE.NDX").path, dir / "LATE.NDX");
+  ASSERT_EQ(EraseFile(target + "GONE.NDX"), 0);
+  EXPECT_EQ(ResolveDosPath(target + "LATE.NDX").path, dir / "late.ndx");
 }
 
 TEST(CommandWordsTest, JoinedAndSplitAgain) {

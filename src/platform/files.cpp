@@ -23,8 +23,11 @@ int StatDos(std::string_view dos_path, struct stat& st) {
   return kDosOk;
 }
 
+// Every change to the directories (erase, rename, directories made, removed
+// or changed into) ends the use of a live directory snapshot.
 template <typename Op>
 int OnHostPath(std::string_view dos_path, Op op) {
+  NoteDirectoriesChanged();
   const HostPath host = ResolveDosPath(dos_path);
   if (host.error != 0) return host.error;
   if (op(host.path.c_str()) != 0) return DosErrorFromErrno(errno);
@@ -53,6 +56,7 @@ bool DirectoryExists(std::string_view dos_path) {
 }
 
 int RenameFile(std::string_view from, std::string_view to) {
+  NoteDirectoriesChanged();
   const HostPath a = ResolveDosPath(from);
   if (a.error != 0) return a.error;
   const HostPath b = ResolveDosPath(to);

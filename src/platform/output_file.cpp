@@ -19,12 +19,14 @@ int OutputFile::OpenWith(std::string dos_path, int flags) {
   dos_path_ = std::move(dos_path);
   const HostPath host = ResolveDosPath(dos_path_);
   if (host.error != 0) return host.error;
-  struct stat st;
-  if (::stat(host.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kDosAccessDenied;
+  // Opened for writing, a directory fails with EISDIR: access denied, as on
+  // DOS.
   const int fd = ::open(host.path.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) return DosOpenError(host.path, errno);
+  NoteFileCreated(host.path);
   fd_ = fd;
   written_ = 0;
+  struct stat st;
   if ((flags & O_APPEND) != 0 && ::fstat(fd, &st) == 0) written_ = static_cast<std::uint64_t>(st.st_size);
   buffer_.clear();
   buffer_.reserve(kBufferSize);

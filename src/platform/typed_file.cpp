@@ -31,10 +31,11 @@ int TypedFile::OpenWith(int flags) {
   Close();
   const HostPath host = ResolveDosPath(dos_path_);
   if (host.error != 0) return host.error;
-  struct stat st;
-  if (::stat(host.path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kDosAccessDenied;
+  // Opened for writing, a directory fails with EISDIR: access denied, as on
+  // DOS.
   const int fd = ::open(host.path.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) return DosOpenError(host.path, errno);
+  if ((flags & O_CREAT) != 0) NoteFileCreated(host.path);
   fd_ = fd;
   position_ = 0;
   buffer_len_ = 0;
@@ -93,6 +94,11 @@ bool TypedFile::Eof() {
 void TypedFile::ReadBytes(std::uint8_t* out, std::size_t length) {
   if (fd_ < 0) RunTimeError(103, dos_path_, "read from a file that is not open");
   std::uint64_t at = ByteOffset();
+  if (at >= buffer_start_ && at + length <= buffer_start_ + buffer_len_) {
+    // The common case of a scan: the whole request lies in the read-ahead.
+    std::memcpy(out, buffer_.data() + (at - buffer_start_), length);
+    return;
+  }
   std::size_t done = 0;
   while (done < length) {
     if (at >= buffer_start_ && at < buffer_start_ + buffer_len_) {
@@ -120,6 +126,23 @@ void TypedFile::Read(std::span<std::uint8_t> record) {
   ++position_;
 }
 
+void TypedFile::ReadFresh(std::span<std::uint8_t> record) {
+  if (fd_ < 0) RunTimeError(103, dos_path_, "read from a file that is not open");
+  const std::size_t length = std::min(record.size(), record_size_);
+  const std::uint64_t at = ByteOffset();
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t n =
+        ::pread(fd_, record.data() + done, length - done, static_cast<off_t>(at + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) RunTimeError(DosErrorFromErrno(errno), dos_path_, "read");
+    if (n == 0) RunTimeError(kDosReadPastEnd, dos_path_, "read past the end of the file");
+    done += static_cast<std::size_t>(n);
+  }
+  KeepBufferCoherent(at, record.data(), length);
+  ++position_;
+}
+
 void TypedFile::ReadRecords(std::span<std::uint8_t> records) {
   ReadBytes(records.data(), records.size());
   position_ += static_cast<std::uint32_t>(records.size() / record_size_);
@@ -137,16 +160,22 @@ void TypedFile::Write(std::span<const std::uint8_t> record) {
     if (n <= 0) RunTimeError(kDosWriteFailed, dos_path_, "write failed");
     done += static_cast<std::size_t>(n);
   }
-  // Keep what was read ahead the same as the file.
+  KeepBufferCoherent(at, record.data(), length);
+  ++position_;
+}
+
+// Keeps what was read ahead the same as the file after bytes at an offset
+// were written or read afresh.
+void TypedFile::KeepBufferCoherent(std::uint64_t at, const std::uint8_t* bytes,
+                                   std::size_t length) {
   const std::uint64_t end = at + length;
   const std::uint64_t buf_end = buffer_start_ + buffer_len_;
   if (end > buffer_start_ && at < buf_end) {
     const std::uint64_t from = std::max(at, buffer_start_);
     const std::uint64_t to = std::min(end, buf_end);
-    std::memcpy(buffer_.data() + (from - buffer_start_), record.data() + (from - at),
+    std::memcpy(buffer_.data() + (from - buffer_start_), bytes + (from - at),
                 static_cast<std::size_t>(to - from));
   }
-  ++position_;
 }
 
 void TypedFile::Append(std::span<const std::uint8_t> record) {

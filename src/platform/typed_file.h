@@ -9,7 +9,8 @@
 // Reads go through a read-ahead buffer, so a scan of small records costs one
 // system call per buffer, not per record. Writes go straight to the file and
 // keep the buffer coherent. DropReadBuffer forgets what was read ahead, for a
-// read that must see what another node wrote since.
+// read that must see what another node wrote since; ReadFresh reads one
+// record that way without losing the rest of the read-ahead.
 #pragma once
 
 #include <cstddef>
@@ -47,6 +48,9 @@ class TypedFile {
   // One record at the position; the position moves on by one.
   void Read(std::span<std::uint8_t> record);
   void Write(std::span<const std::uint8_t> record);
+  // One record straight from the file, as another node may just have
+  // written it; what was read ahead of it is brought up to date with it.
+  void ReadFresh(std::span<std::uint8_t> record);
   // Several records at once, for reading a message's text in one piece.
   void ReadRecords(std::span<std::uint8_t> records);
   // Appends at the end of the file (seek to its size, write).
@@ -66,6 +70,7 @@ class TypedFile {
   std::uint64_t ByteOffset() const { return static_cast<std::uint64_t>(position_) * record_size_; }
   std::size_t FillFrom(std::uint64_t offset);
   void ReadBytes(std::uint8_t* out, std::size_t length);
+  void KeepBufferCoherent(std::uint64_t at, const std::uint8_t* bytes, std::size_t length);
 
   std::string dos_path_;
   std::size_t record_size_ = 1;

@@ -53,6 +53,34 @@ TEST(TypedFileTest, RecordsReadAheadAndStayCoherentWithWrites) {
   EXPECT_EQ(testsupport::ReadFile(dir / "MSGIDX.BBS").substr(15, 3), "\x09\x09\x09");
 }
 
+// Another node's write is seen by a fresh read at once, and by the
+// read-ahead from then on; the records around it stay as read ahead.
+TEST(TypedFileTest, FreshReadSeesAnotherWriterAndUpdatesTheReadAhead) {
+  TempDir dir;
+  testsupport::WriteFile(dir / "MSGHDR.BBS", "aaabbbccc");
+  TypedFile reader(dir / "MSGHDR.BBS", 3);
+  TypedFile writer(dir / "MSGHDR.BBS", 3);
+  ASSERT_EQ(reader.Open(), 0);
+  ASSERT_EQ(writer.Open(), 0);
+  std::array<std::uint8_t, 3> rec{};
+  reader.Read(rec);  // fills the read-ahead with all three records
+  writer.Seek(1);
+  writer.Write(std::array<std::uint8_t, 3>{'B', 'B', 'B'});
+  writer.Seek(2);
+  writer.Write(std::array<std::uint8_t, 3>{'C', 'C', 'C'});
+  auto at = [&reader, &rec](std::uint32_t record, bool fresh) {
+    reader.Seek(record);
+    fresh ? reader.ReadFresh(rec) : reader.Read(rec);
+    EXPECT_EQ(reader.Position(), record + 1);
+    return std::string(rec.begin(), rec.end());
+  };
+  EXPECT_EQ(at(1, false), "bbb");
+  EXPECT_EQ(at(1, true), "BBB");
+  EXPECT_EQ(at(1, false), "BBB");
+  EXPECT_EQ(at(2, false), "ccc");
+  EXPECT_EQ(at(2, true), "CCC");
+}
+
 void ReadOneRecord(const std::string& path) {
   // The run-time error line goes to standard output; the death test reads
   // standard error, so send both the same way.

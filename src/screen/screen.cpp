@@ -1,9 +1,11 @@
 #include "screen/screen.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "platform/clock.h"
@@ -69,14 +71,24 @@ bool OnScreen(int column, int row) {
   return column >= 1 && column <= kScreenColumns && row >= 1 && row <= kScreenRows;
 }
 
+std::size_t Index(int column, int row) {
+  return static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1);
+}
+
 Cell& At(int column, int row) {
-  return S().cells[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)];
+  return S().cells[Index(column, row)];
+}
+
+// The console output writes many cells a line: those paths take the state
+// once instead of for every cell.
+void Put(State& s, int column, int row, std::uint8_t ch, std::uint8_t attr) {
+  if (!OnScreen(column, row)) return;
+  s.cells[Index(column, row)] = Cell{ch, attr};
+  s.dirty = true;
 }
 
 void Put(int column, int row, std::uint8_t ch, std::uint8_t attr) {
-  if (!OnScreen(column, row)) return;
-  At(column, row) = Cell{ch, attr};
-  S().dirty = true;
+  Put(S(), column, row, ch, attr);
 }
 
 // Every cell a window covers when open: frame, interior, then the shadow.
@@ -104,8 +116,7 @@ void DrawTitle(const WindowLayout& l, int row, std::string_view title, std::uint
 
 void ScrollRect(const Rect& r, std::uint8_t attr) { ScrollUp(r.left, r.top, r.right, r.bottom, attr); }
 
-void LineFeed() {
-  State& s = S();
+void LineFeed(State& s) {
   if (s.cursor_row >= s.rect.bottom) {
     ScrollRect(s.rect, s.text_attr);
   } else {
@@ -113,14 +124,13 @@ void LineFeed() {
   }
 }
 
-void ConsoleChar(std::uint8_t c) {
-  State& s = S();
+void ConsoleChar(State& s, std::uint8_t c) {
   switch (c) {
     case 13:
       s.cursor_column = s.rect.left;
       break;
     case 10:
-      LineFeed();
+      LineFeed(s);
       break;
     case 8:
       if (s.cursor_column > s.rect.left) --s.cursor_column;
@@ -129,11 +139,49 @@ void ConsoleChar(std::uint8_t c) {
       Bell();
       break;
     default:
-      Put(s.cursor_column, s.cursor_row, c, s.text_attr);
+      Put(s, s.cursor_column, s.cursor_row, c, s.text_attr);
       if (++s.cursor_column > s.rect.right) {
         s.cursor_column = s.rect.left;
-        LineFeed();
+        LineFeed(s);
       }
+  }
+}
+
+// CR, LF, BS and bell: the characters the console output does not write.
+bool IsConsoleControl(std::uint8_t c) {
+  constexpr unsigned kControls = 1u << 13 | 1u << 10 | 1u << 8 | 1u << 7;
+  return c < 14 && ((kControls >> c) & 1u) != 0;
+}
+
+// The console output of a text: a run of ordinary characters that lies on
+// the screen goes into the cursor's row up to the rectangle's right column in
+// one piece, with the same cells and cursor as character by character.
+void ConsoleText(State& s, std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto c = static_cast<std::uint8_t>(text[i]);
+    const int last = std::min(s.rect.right, kScreenColumns);
+    if (IsConsoleControl(c) || !OnScreen(s.cursor_column, s.cursor_row) || s.cursor_column > last) {
+      ConsoleChar(s, c);
+      ++i;
+      continue;
+    }
+    const std::size_t room =
+        std::min(static_cast<std::size_t>(last - s.cursor_column + 1), text.size() - i);
+    Cell* cell = &s.cells[Index(s.cursor_column, s.cursor_row)];
+    std::size_t n = 0;
+    for (; n < room; ++n) {
+      const auto ch = static_cast<std::uint8_t>(text[i + n]);
+      if (IsConsoleControl(ch)) break;
+      cell[n] = Cell{ch, s.text_attr};
+    }
+    s.dirty = true;
+    i += n;
+    s.cursor_column += static_cast<int>(n);
+    if (s.cursor_column > s.rect.right) {
+      s.cursor_column = s.rect.left;
+      LineFeed(s);
+    }
   }
 }
 
@@ -297,8 +345,9 @@ void WriteAt(WindowId id, int row, int column, std::uint8_t attr, std::string_vi
   const int screen_row = l.top + row - 1;
   if (screen_col > l.right || screen_row > l.bottom) return;
   const auto room = static_cast<std::size_t>(l.right - screen_col + 1);
+  State& s = S();
   int col = screen_col;
-  for (char c : text.substr(0, room)) Put(col++, screen_row, static_cast<std::uint8_t>(c), attr);
+  for (char c : text.substr(0, room)) Put(s, col++, screen_row, static_cast<std::uint8_t>(c), attr);
   Refresh();
 }
 
@@ -314,16 +363,18 @@ void WriteCentred(WindowId id, int row, std::uint8_t attr, std::string_view text
 }
 
 void ConsoleWrite(std::string_view text) {
-  for (char c : text) ConsoleChar(static_cast<std::uint8_t>(c));
-  S().dirty = true;
+  State& s = S();
+  ConsoleText(s, text);
+  s.dirty = true;
   Refresh();
 }
 
 void ConsoleWriteLine(std::string_view text) {
-  for (char c : text) ConsoleChar(static_cast<std::uint8_t>(c));
-  ConsoleChar(13);
-  ConsoleChar(10);
-  S().dirty = true;
+  State& s = S();
+  ConsoleText(s, text);
+  ConsoleChar(s, 13);
+  ConsoleChar(s, 10);
+  s.dirty = true;
   Refresh();
 }
 
@@ -364,14 +415,46 @@ Cell GetCell(int column, int row) { return OnScreen(column, row) ? At(column, ro
 
 void PutCell(int column, int row, Cell cell) { Put(column, row, cell.ch, cell.attr); }
 
+namespace {
+
+// Rows of cells are copied in pieces of a constant size, which the compiler
+// turns into a few vector moves; a copy of a size known only at run time
+// becomes a string instruction that costs more than the whole row.
+constexpr std::size_t kCellPiece = 16;
+
+void CopyCells(Cell* to, const Cell* from, std::size_t n) {
+  static_assert(std::is_trivially_copyable_v<Cell>);
+  for (; n >= kCellPiece; n -= kCellPiece, to += kCellPiece, from += kCellPiece) {
+    std::memcpy(to, from, kCellPiece * sizeof(Cell));
+  }
+  for (; n > 0; --n) *to++ = *from++;
+}
+
+void FillCells(Cell* to, std::size_t n, Cell cell) {
+  std::array<Cell, kCellPiece> piece;
+  piece.fill(cell);
+  for (; n >= kCellPiece; n -= kCellPiece, to += kCellPiece) CopyCells(to, piece.data(), kCellPiece);
+  CopyCells(to, piece.data(), n);
+}
+
+}  // namespace
+
 void ScrollUp(int left, int top, int right, int bottom, std::uint8_t attr) {
-  for (int row = top; row < bottom; ++row) {
-    for (int col = left; col <= right; ++col) {
-      if (OnScreen(col, row) && OnScreen(col, row + 1)) At(col, row) = At(col, row + 1);
+  // The console output scrolls the status window once a line: each row moves
+  // as one piece, and only the part of the rectangle that lies on the screen.
+  State& s = S();
+  const int first_col = std::max(left, 1), last_col = std::min(right, kScreenColumns);
+  if (first_col <= last_col) {
+    const auto width = static_cast<std::size_t>(last_col - first_col + 1);
+    for (int row = std::max(top, 1); row < bottom && row < kScreenRows; ++row) {
+      Cell* to = &s.cells[Index(first_col, row)];
+      CopyCells(to, to + kScreenColumns, width);
+    }
+    if (bottom >= 1 && bottom <= kScreenRows) {
+      FillCells(&s.cells[Index(first_col, bottom)], width, Cell{' ', attr});
     }
   }
-  for (int col = left; col <= right; ++col) Put(col, bottom, ' ', attr);
-  S().dirty = true;
+  s.dirty = true;
 }
 
 CursorPosition Cursor() { return {S().cursor_column, S().cursor_row}; }

@@ -157,6 +157,47 @@ TEST_F(ScreenTest, ConsoleControlCharacters) {
   EXPECT_EQ(GetCell(5, 16).ch, 'q');
 }
 
+// Console output takes runs of ordinary characters in one piece; that must
+// leave the same cells and cursor as one character at a time, in a window,
+// on the bare screen and from a cursor outside the rectangle.
+TEST(ScreenConsoleTest, TextInOnePieceEqualsCharacterByCharacter) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) {
+    text += std::string(static_cast<std::size_t>(i * 7 % 90), static_cast<char>('a' + i % 26));
+    text += i % 5 == 0 ? "\b\bx" : i % 7 == 0 ? "\ry" : "";
+    text += i % 3 == 0 ? "\a\r\n" : "\r\n";
+  }
+  struct Start {
+    bool windows;
+    int column, row;
+  };
+  for (const Start start :
+       {Start{true, 5, 15}, Start{true, 79, 16}, Start{false, 1, 1}, Start{false, 75, 24}}) {
+    platform::CellGrid cells[2];
+    CursorPosition cursor[2];
+    for (int whole = 0; whole < 2; ++whole) {
+      Install({});
+      StartScreen();
+      if (start.windows) OpenRunWindows();
+      SetCursor(start.column, start.row);
+      if (whole == 1) {
+        ConsoleWrite(text);
+      } else {
+        for (char c : text) ConsoleWrite(std::string_view(&c, 1));
+      }
+      for (int r = 1; r <= 25; ++r) {
+        for (int c = 1; c <= 80; ++c) {
+          cells[whole][static_cast<std::size_t>((r - 1) * 80 + c - 1)] = GetCell(c, r);
+        }
+      }
+      cursor[whole] = Cursor();
+    }
+    EXPECT_EQ(cells[0], cells[1]) << start.column << "," << start.row;
+    EXPECT_EQ(cursor[0].column, cursor[1].column);
+    EXPECT_EQ(cursor[0].row, cursor[1].row);
+  }
+}
+
 TEST_F(ScreenTest, EndLeavesBlankScreenInStartUpAttribute) {
   ConsoleWriteLine("something");
   CloseRunWindows();
