@@ -64,7 +64,7 @@ int RunWithSwap(std::string_view program_path, std::string_view command_line, in
   const platform::ChildOutcome outcome =
       platform::RunChild(run_path, args, [&](std::string_view bytes) {
         area.Draw(bytes);
-        screen::Refresh();
+        screen::RefreshSoon();
       });
   screen::Refresh();
   switch (outcome.kind) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -18,6 +19,8 @@ namespace screen {
 namespace {
 
 using platform::kScreenColumns;
+
+constexpr std::chrono::milliseconds kRedrawInterval{40};
 using platform::kScreenRows;
 
 struct Rect {
@@ -56,6 +59,7 @@ struct State {
   std::unique_ptr<platform::Display> display;
   platform::Keyboard* keyboard = nullptr;
   bool dirty = true;
+  std::chrono::steady_clock::time_point last_show{};
 };
 
 State& S() {
@@ -230,8 +234,20 @@ void InstallHost() {
 
 void Refresh() {
   State& s = S();
-  if (s.display && s.dirty) s.display->Show(s.cells, s.cursor_column, s.cursor_row);
+  if (s.display && s.dirty) {
+    s.display->Show(s.cells, s.cursor_column, s.cursor_row);
+    s.last_show = std::chrono::steady_clock::now();
+  }
   s.dirty = false;
+}
+
+void RefreshSoon() {
+  State& s = S();
+  if (!s.display || !s.dirty) return;
+  // A line a message would redraw the terminal tens of thousands of times in
+  // an export; what changes within a moment is shown together. Pauses, key
+  // waits, windows and the end always show the model as it stands.
+  if (std::chrono::steady_clock::now() - s.last_show >= kRedrawInterval) Refresh();
 }
 
 void StartScreen() {
@@ -348,7 +364,7 @@ void WriteAt(WindowId id, int row, int column, std::uint8_t attr, std::string_vi
   State& s = S();
   int col = screen_col;
   for (char c : text.substr(0, room)) Put(s, col++, screen_row, static_cast<std::uint8_t>(c), attr);
-  Refresh();
+  RefreshSoon();
 }
 
 void WriteCentred(WindowId id, int row, std::uint8_t attr, std::string_view text) {
@@ -366,7 +382,7 @@ void ConsoleWrite(std::string_view text) {
   State& s = S();
   ConsoleText(s, text);
   s.dirty = true;
-  Refresh();
+  RefreshSoon();
 }
 
 void ConsoleWriteLine(std::string_view text) {
@@ -375,7 +391,7 @@ void ConsoleWriteLine(std::string_view text) {
   ConsoleChar(s, 13);
   ConsoleChar(s, 10);
   s.dirty = true;
-  Refresh();
+  RefreshSoon();
 }
 
 void Bell() {

@@ -71,8 +71,11 @@ void SetCursor(int column, int row);
 std::uint8_t TextAttribute();
 std::uint8_t StartUpAttribute();
 // Shows the model on the display now (the display is also brought up to date
-// at every pause, key wait and end).
+// at every pause, key wait, window change and end).
 void Refresh();
+// Shows it when the last showing is more than a moment ago: for output that
+// comes in many small pieces (console lines, counters, a child's output).
+void RefreshSoon();
 
 // Logs a picture of the model to DESKMAIL_SCREEN_LOG with the given head line
 // ("=== pause 2500", "=== end 0", ...), when that variable is set.

@@ -234,3 +234,42 @@ TEST(ScreenMonoTest, NoColorPicksMonoAttributes) {
 
 }  // namespace
 }  // namespace screen
+
+namespace screen {
+namespace {
+
+// A display that keeps what it was last shown.
+class RecordingDisplay : public platform::Display {
+ public:
+  explicit RecordingDisplay(int* shows, platform::CellGrid* last) : shows_(shows), last_(last) {}
+  void Show(const platform::CellGrid& cells, int, int) override {
+    ++*shows_;
+    *last_ = cells;
+  }
+  void Bell() override {}
+  void Leave() override {}
+
+ private:
+  int* shows_;
+  platform::CellGrid* last_;
+};
+
+TEST(ScreenDisplayTest, ManySmallWritesAreShownTogetherAndPausesShowAll) {
+  int shows = 0;
+  platform::CellGrid shown{};
+  Install({std::make_unique<RecordingDisplay>(&shows, &shown), nullptr});
+  StartScreen();
+  OpenRunWindows();
+  const int before = shows;
+  for (int i = 0; i < 2000; ++i) ConsoleWriteLine("Exporting msg from General " + std::to_string(i));
+  EXPECT_LT(shows - before, 1000);
+  Pause(0);
+  EXPECT_EQ(GetCell(5, 22).ch, 'E');
+  for (int r = 1; r <= 25; ++r) {
+    for (int c = 1; c <= 80; ++c) ASSERT_EQ(shown[static_cast<std::size_t>((r - 1) * 80 + c - 1)], GetCell(c, r));
+  }
+  Install({});
+}
+
+}  // namespace
+}  // namespace screen
