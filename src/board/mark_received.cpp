@@ -22,9 +22,10 @@ bool MarkReceived(std::uint32_t header_record, const MsgHeader& as_scanned) {
     return false;
   }
   BoardState& b = Board();
+  // The header as it stands in the file now, not as it was read ahead.
   MsgHeader fresh;
-  b.msg_hdr.DropReadBuffer();
-  ReadHeader(header_record, fresh, b.msg_hdr);
+  b.msg_hdr.Seek(header_record);
+  b.msg_hdr.ReadFresh(fresh.bytes());
   fresh.SetMsgAttributes(static_cast<std::uint8_t>(fresh.MsgAttributes() | kAttrReceived));
   RewriteHeader(header_record, fresh, b.msg_hdr);
   UnlockMessageBase();
