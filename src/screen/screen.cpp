@@ -433,25 +433,13 @@ void PutCell(int column, int row, Cell cell) { Put(column, row, cell.ch, cell.at
 
 namespace {
 
-// Rows of cells are copied in pieces of a constant size, which the compiler
-// turns into a few vector moves; a copy of a size known only at run time
-// becomes a string instruction that costs more than the whole row.
-constexpr std::size_t kCellPiece = 16;
 
 void CopyCells(Cell* to, const Cell* from, std::size_t n) {
   static_assert(std::is_trivially_copyable_v<Cell>);
-  for (; n >= kCellPiece; n -= kCellPiece, to += kCellPiece, from += kCellPiece) {
-    std::memcpy(to, from, kCellPiece * sizeof(Cell));
-  }
-  for (; n > 0; --n) *to++ = *from++;
+  std::memmove(to, from, n * sizeof(Cell));
 }
 
-void FillCells(Cell* to, std::size_t n, Cell cell) {
-  std::array<Cell, kCellPiece> piece;
-  piece.fill(cell);
-  for (; n >= kCellPiece; n -= kCellPiece, to += kCellPiece) CopyCells(to, piece.data(), kCellPiece);
-  CopyCells(to, piece.data(), n);
-}
+void FillCells(Cell* to, std::size_t n, Cell cell) { std::fill_n(to, n, cell); }
 
 }  // namespace
 
