@@ -5,6 +5,7 @@
 
 #include "export/mbf.h"
 #include "platform/dos_path.h"
+#include "platform/files.h"
 #include "platform/run_error.h"
 #include "text/text_helpers.h"
 
@@ -37,6 +38,28 @@ void CreateOrEnd(platform::OutputFile& file, const std::string& path) {
   if (error != 0) platform::RunTimeError(error, path, "cannot create the index file");
 }
 
+// An area index file's name, 001.NDX to 200.NDX, in any case.
+bool IsAreaIndexName(std::string_view name) {
+  if (name.size() != 7 || text::UpperCase(name.substr(3)) != ".NDX") return false;
+  int area = 0;
+  for (char c : name.substr(0, 3)) {
+    if (c < '0' || c > '9') return false;
+    area = area * 10 + (c - '0');
+  }
+  return area >= 1 && area <= 200;
+}
+
+// Area index files left in the target directory by an earlier run (one
+// whose archiver failed, say) point into an older MESSAGES.DAT, and the
+// archiver packs every ???.NDX it finds: they go before this run writes.
+void EraseLeftoverAreaIndexes(const std::string& target_dir) {
+  for (const std::string& name : platform::ListFiles(target_dir, "???.NDX")) {
+    if (!IsAreaIndexName(name)) continue;
+    const int error = platform::EraseFile(target_dir + name);
+    if (error != 0) platform::RunTimeError(error, target_dir + name, "cannot erase the index file");
+  }
+}
+
 }  // namespace
 
 std::array<std::uint8_t, NdxRecord::kSize> NdxRecord::Encode() const {
@@ -55,6 +78,7 @@ void IndexFiles::BeginIndexFiles(std::string_view target_dir, std::string_view u
   slots_.assign(kAreas * kSlotSize, 0);
   pending_.fill(0);
   written_this_run_.reset();
+  EraseLeftoverAreaIndexes(target_dir_);
   CreateOrEnd(personal_file_, target_dir_ + "PERSONAL.NDX");
 }
 

@@ -81,6 +81,23 @@ TEST_F(IndexFilesTest, StaleAreaFileOfAnEarlierRunIsReplaced) {
   EXPECT_EQ(Read("PERSONAL.NDX"), "");
 }
 
+// The archiver packs every ???.NDX of the target directory: an area file
+// left by an earlier run for an area not exported now must not go along.
+TEST_F(IndexFilesTest, LeftoverAreaFilesOfOtherAreasAreErased) {
+  for (const char* name : {"007.ndx", "200.NDX", "201.NDX", "ABC.NDX", "NOTES.TXT"}) {
+    testsupport::WriteFile(dir_ / name, "old");
+  }
+  index_.BeginIndexFiles(Dir(), "Joe Blow");
+  index_.AddIndexEntries(2, 3, "X");
+  index_.EndIndexFiles(true);
+  EXPECT_FALSE(Exists("007.ndx"));
+  EXPECT_FALSE(Exists("200.NDX"));
+  EXPECT_TRUE(Exists("201.NDX"));  // no area's file: not ours to erase
+  EXPECT_TRUE(Exists("ABC.NDX"));
+  EXPECT_TRUE(Exists("NOTES.TXT"));
+  EXPECT_EQ(Read("003.NDX"), Rec("\x00\x00\x00\x82", 3));
+}
+
 TEST_F(IndexFilesTest, PersonalIndexMatchesTheUserNameTrimmedAndUpperCased) {
   index_.BeginIndexFiles(Dir(), "  joe BLOW ");
   index_.AddIndexEntries(2, 1, "JOE BLOW                 ");
