@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "support/qwk_expect.h"
+
 namespace testsupport {
 namespace {
 
@@ -24,15 +26,8 @@ std::string QwkLines(std::initializer_list<std::string_view> lines) {
   return text;
 }
 
-std::string ReplyTextBlocks(std::string_view text) {
-  std::string blocks(text);
-  if (blocks.size() % kBlock != 0)
-    blocks.resize(blocks.size() + kBlock - blocks.size() % kBlock, ' ');
-  return blocks;
-}
-
 std::string ReplyHeaderBlock(const ReplySpec& r) {
-  const std::size_t blocks = 1 + ReplyTextBlocks(r.text).size() / kBlock;
+  const std::size_t blocks = 1 + QwkTextBlocks(r.text).size() / kBlock;
   std::string b;
   b += r.status;                                                   // 0
   b += Column("", 7);                                              // 1, number: not read
@@ -53,7 +48,7 @@ std::string ReplyHeaderBlock(const ReplySpec& r) {
 
 std::string ReplyFileBytes(const std::vector<ReplySpec>& replies, std::string_view packet_id) {
   std::string file = Column(packet_id, kBlock);
-  for (const ReplySpec& r : replies) file += ReplyHeaderBlock(r) + ReplyTextBlocks(r.text);
+  for (const ReplySpec& r : replies) file += ReplyHeaderBlock(r) + QwkTextBlocks(r.text);
   return file;
 }
 

@@ -26,9 +26,6 @@ struct ReplySpec {
 
 // Lines each followed by 0xE3.
 std::string QwkLines(std::initializer_list<std::string_view> lines);
-// The text cut into 128-byte blocks, the last one blank-filled; none for an
-// empty text.
-std::string ReplyTextBlocks(std::string_view text);
 // The 128-byte header block of a reply.
 std::string ReplyHeaderBlock(const ReplySpec& reply);
 // A whole reply file: the packet's block, then every reply.
