@@ -8,8 +8,8 @@
 #include "platform/dos_error.h"
 #include "platform/files.h"
 #include "platform/run_error.h"
-#include "run/run_settings.h"
 #include "screen/screen.h"
+#include "screen/windows.h"
 
 namespace archiver {
 namespace {
@@ -21,10 +21,9 @@ constexpr std::string_view kUnpackProgram = "PKUNZIP.EXE";
 
 // The child's output area: the compression window's interior less a margin
 // of one cell on every side.
-constexpr int kAreaLeft = 6;
-constexpr int kAreaTop = 9;
-constexpr int kAreaRight = 74;
-constexpr int kAreaBottom = 19;
+constexpr ScreenArea kOutputArea = {
+    screen::kCompressionLayout.left + 1, screen::kCompressionLayout.top + 1,
+    screen::kCompressionLayout.right - 1, screen::kCompressionLayout.bottom - 1};
 constexpr std::uint8_t kAreaAttr = 0x4F;  // bright white on red
 
 constexpr std::uint32_t kPackFailurePauseMs = 2000;
@@ -42,19 +41,20 @@ std::string DirectoryToEnter(std::string_view target) {
   return dir;
 }
 
-// Changes the current directory, or ends the program as an input/output
-// failure.
-void ChangeDirectoryOrEnd(const std::string& dos_dir) {
-  const int code = platform::ChangeDirectory(dos_dir);
-  if (code == platform::kDosOk) return;
-  platform::RunTimeError(code, dos_dir, "cannot change into the directory");
+// A directory the archiver cannot run in ends the program as an
+// input/output failure, as a failed change into it did.
+void EnsureEnterable(const std::string& dos_dir) {
+  std::string host_dir;
+  const int code = platform::DirectoryForChild(dos_dir, host_dir);
+  if (code != platform::kDosOk)
+    platform::RunTimeError(code, dos_dir, "cannot change into the directory");
 }
 
-// Runs the archiver inside the output area: true when it was started and
-// ended with exit code 0.
-bool RunArchiver(const std::string& program_path, const std::string& command_line) {
-  const int started = RunWithSwap(program_path, command_line, kAreaLeft, kAreaTop, kAreaRight,
-                                  kAreaBottom, kAreaAttr);
+// Runs the archiver inside the output area, in work_dir (empty: the current
+// directory): true when it was started and ended with exit code 0.
+bool RunArchiver(const std::string& program_path, const std::string& command_line,
+                 std::string_view work_dir = {}) {
+  const int started = RunWithSwap(program_path, command_line, work_dir, kOutputArea, kAreaAttr);
   return started == 0 && ChildExitCode() == 0;
 }
 
@@ -72,25 +72,23 @@ std::string PacketBaseName(std::string_view file_name) {
   return std::string(file_name.substr(0, file_name.find('.')));
 }
 
-void PackQwkPacket(std::string_view target_dir, std::string_view packet_name) {
+void PackQwkPacket(std::string_view target_dir, std::string_view packet_name,
+                   std::string_view ra_value) {
   screen::OpenWindow(WindowId::kCompression);
   PrepareSwap(kSwapFileName);
-  // Looked up before the change into the target directory, and used as it
-  // comes: a name found only in the current directory then fails to start.
+  // Looked up in the program's own current directory, and used as it comes:
+  // a name found only there is then looked for in the target directory,
+  // where the archiver runs, and fails to start when it is not there.
   const FoundProgram found = FindProgram(kPackProgram);
-  // The saved directory is the host's full path, drive included: changing
-  // back to it puts back both the drive and its directory.
-  const std::string saved_dir = platform::CurrentDirectory();
-  if (!target_dir.empty()) ChangeDirectoryOrEnd(DirectoryToEnter(target_dir));
+  const std::string work_dir = target_dir.empty() ? std::string() : DirectoryToEnter(target_dir);
 
   const std::string command_line = " -esm " + std::string(packet_name) +
                                    ".QWK MESSAGES.DAT ???.NDX PERSONAL.NDX CONTROL.DAT " +
-                                   run::Settings().RaValue;
-  const bool ok = RunArchiver(found.path, command_line);
+                                   std::string(ra_value);
+  if (!work_dir.empty()) EnsureEnterable(work_dir);
+  const bool ok = RunArchiver(found.path, command_line, work_dir);
   ReleaseSwap();
   if (!ok) ReportFailure("  Compression failed!  ", kPackFailurePauseMs);
-
-  if (!target_dir.empty()) ChangeDirectoryOrEnd(saved_dir);
   screen::CloseWindow(WindowId::kCompression);
 }
 

@@ -1,8 +1,8 @@
 // The two archiver runs: packing the export's packet files into the .QWK
 // archive, and taking the reply file out of a .REP packet. Each shows the
 // archiver's output inside the compression window and reports a failed run
-// there; a directory that cannot be entered ends the program as a run-time
-// error.
+// there; a target directory that the archiver cannot be run in ends the
+// program as a run-time error.
 #pragma once
 
 #include <string>
@@ -11,9 +11,11 @@
 namespace archiver {
 
 // Packs MESSAGES.DAT, the index files and CONTROL.DAT in target_dir (empty,
-// or ending in a backslash) into PACKET_NAME.QWK, with target_dir current
-// while the archiver runs. The export goes on whether or not this failed.
-void PackQwkPacket(std::string_view target_dir, std::string_view packet_name);
+// or ending in a backslash) into PACKET_NAME.QWK, the archiver running in
+// target_dir; ra_value (RA as the environment holds it) ends its command
+// line. The export goes on whether or not this failed.
+void PackQwkPacket(std::string_view target_dir, std::string_view packet_name,
+                   std::string_view ra_value);
 
 // Takes the reply file BASE.MSG out of the packet rep_file_name into the work
 // directory DM.WRK under the current directory. False when the archiver could

@@ -7,7 +7,6 @@
 #include <filesystem>
 
 #include "platform/files.h"
-#include "run/run_settings.h"
 #include "screen/screen.h"
 #include "support/archiver_env.h"
 
@@ -28,17 +27,9 @@ std::string Canonical(const std::string& path) {
   return std::filesystem::canonical(path).string();
 }
 
-class ArchiverRunsTest : public ArchiverTest {
- protected:
-  void SetUp() override {
-    ArchiverTest::SetUp();
-    run::MutableSettings().RaValue = "/srv/bbs/ra";
-  }
-  void TearDown() override {
-    run::MutableSettings() = run::RunSettings{};
-    ArchiverTest::TearDown();
-  }
-};
+using ArchiverRunsTest = ArchiverTest;
+
+constexpr std::string_view kRaValue = "/srv/bbs/ra";
 
 // Target D:\QWK\ on a mapped drive: the archiver gets exactly the words of its
 // command line, runs in the target directory, and afterwards the directory is
@@ -50,7 +41,7 @@ TEST_F(ArchiverRunsTest, PackRunsInTheTargetDirectoryWithItsWords) {
   WriteScript(PathDir() + "/PKZIP.EXE", RecorderBody());
   const platform::CellGrid before = ScreenCells();
 
-  PackQwkPacket("D:\\QWK\\", "MYPACKET");
+  PackQwkPacket("D:\\QWK\\", "MYPACKET", kRaValue);
 
   const std::vector<std::string> expected = {"-esm",       "MYPACKET.QWK", "MESSAGES.DAT",
                                              "???.NDX",    "PERSONAL.NDX", "CONTROL.DAT",
@@ -65,7 +56,7 @@ TEST_F(ArchiverRunsTest, PackRunsInTheTargetDirectoryWithItsWords) {
 
 TEST_F(ArchiverRunsTest, PackWithoutTargetChangesNothing) {
   WriteScript(Cwd() + "/PKZIP.EXE", RecorderBody());
-  PackQwkPacket("", "DESKMAIL");
+  PackQwkPacket("", "DESKMAIL", kRaValue);
   ASSERT_FALSE(RecordedArgs().empty());
   EXPECT_EQ(RecordedArgs()[1], "DESKMAIL.QWK");
   EXPECT_EQ(RecordedPwd(), Canonical(Cwd()));
@@ -79,7 +70,7 @@ TEST_F(ArchiverRunsTest, TargetThatCannotBeEnteredEndsTheRun) {
   ScopedEnv q("DESKMAIL_DRIVE_Q", std::nullopt);
   WriteScript(PathDir() + "/PKZIP.EXE", "exit 0");
   for (const char* target : {"Q:\\QWK\\", "MISSING\\"}) {
-    EXPECT_EXIT(PackQwkPacket(target, "DESKMAIL"), ::testing::ExitedWithCode(3), "") << target;
+    EXPECT_EXIT(PackQwkPacket(target, "DESKMAIL", kRaValue), ::testing::ExitedWithCode(3), "") << target;
   }
 }
 
@@ -105,7 +96,7 @@ TEST_F(ArchiverRunsTest, PackFailuresAreReported) {
     std::filesystem::remove(Cwd() + "/PKZIP.EXE");
     if (!c.cwd_script.empty()) WriteScript(Cwd() + "/PKZIP.EXE", c.cwd_script);
     const std::size_t before = Pauses().size();
-    PackQwkPacket(c.target_dir, "DESKMAIL");
+    PackQwkPacket(c.target_dir, "DESKMAIL", kRaValue);
     ASSERT_EQ(Pauses().size(), before + 1) << c.what;
     const testsupport::RecordedPause& p = Pauses().back();
     EXPECT_EQ(p.ms, 2000u) << c.what;

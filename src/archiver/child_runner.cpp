@@ -6,6 +6,7 @@
 #include "platform/charset.h"
 #include "platform/child_process.h"
 #include "platform/dos_path.h"
+#include "platform/files.h"
 #include "screen/screen.h"
 
 namespace archiver {
@@ -48,22 +49,30 @@ void ReleaseSwap() {
   g_swap_prepared = false;
 }
 
-int RunWithSwap(std::string_view program_path, std::string_view command_line, int left, int top,
-                int right, int bottom, std::uint8_t attr) {
-  const platform::HostPath host = platform::ResolveDosPath(program_path);
+int RunWithSwap(std::string_view program_path, std::string_view command_line,
+                std::string_view work_dir, const ScreenArea& area, std::uint8_t attr) {
+  std::string host_work_dir;
+  if (!work_dir.empty()) {
+    const int code = platform::DirectoryForChild(work_dir, host_work_dir);
+    if (code != 0) return code;
+  }
+  // A name without a directory is the file in the child's directory, run as
+  // ./NAME there. The path is run as it stands: nothing searches PATH here.
+  const bool bare_name = !HasSeparator(program_path);
+  std::string lookup(program_path);
+  if (bare_name && !work_dir.empty()) lookup = platform::JoinDosPath(work_dir, program_path);
+  const platform::HostPath host = platform::ResolveDosPath(lookup);
   if (host.error != 0) return host.error;
-  // A name without a directory is the file in the current directory, run as
-  // ./NAME. The path is run as it stands: nothing searches PATH here.
-  const std::string run_path = HasSeparator(program_path) ? host.path : "./" + host.path;
+  const std::string run_path = bare_name ? "./" + platform::HostBaseName(host.path) : host.path;
 
   std::vector<std::string> args = Words(command_line);
   args.insert(args.begin(), run_path);
 
-  OutputArea area(left, top, right, bottom, attr);
-  area.Draw({});  // the cursor stands inside the area from the start
+  OutputArea output(area.left, area.top, area.right, area.bottom, attr);
+  output.Draw({});  // the cursor stands inside the area from the start
   const platform::ChildOutcome outcome =
-      platform::RunChild(run_path, args, [&](std::string_view bytes) {
-        area.Draw(bytes);
+      platform::RunChild(run_path, args, host_work_dir, [&](std::string_view bytes) {
+        output.Draw(bytes);
         screen::RefreshSoon();
       });
   screen::Refresh();

@@ -19,14 +19,21 @@ inline constexpr std::string_view kSwapFileName = "DESKMAIL.SWP";
 bool PrepareSwap(std::string_view swap_file_name);
 void ReleaseSwap();
 
+// Screen columns and rows, 1-based and inclusive.
+struct ScreenArea {
+  int left, top, right, bottom;
+};
+
 // Runs the program (a path as FindProgram gives it) with the command line's
-// words, split at blanks, as its arguments. Every byte the child writes is
-// drawn into the area (screen columns and rows, inclusive) in attr. Returns 0
-// when the program was started and has ended, else the DOS error code for
-// why it could not be started (2 when it does not exist, 5 when it may not be
-// run, ...).
-int RunWithSwap(std::string_view program_path, std::string_view command_line, int left, int top,
-                int right, int bottom, std::uint8_t attr);
+// words, split at blanks, as its arguments, in the directory work_dir (a DOS
+// path; empty: the current one, which never changes). A program named
+// without a directory is the file of that name in work_dir. Every byte the
+// child writes is drawn into the area in attr. Returns 0 when the program was
+// started and has ended, else the DOS error code for why it could not be
+// started (2 when it does not exist, 5 when it may not be run, 3 when
+// work_dir does not exist, ...).
+int RunWithSwap(std::string_view program_path, std::string_view command_line,
+                std::string_view work_dir, const ScreenArea& area, std::uint8_t attr);
 
 // The exit code word of the child that ended last: the low byte its own exit
 // code, the high byte how it ended (0 normally; 1 ended by a signal, as by

@@ -22,7 +22,7 @@ using testsupport::WriteScript;
 class ChildRunnerTest : public ArchiverTest {
  protected:
   int Run(const std::string& path, const std::string& command_line = "") {
-    return RunWithSwap(path, command_line, 6, 9, 74, 19, 0x4F);
+    return RunWithSwap(path, command_line, {}, {6, 9, 74, 19}, 0x4F);
   }
 };
 

@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-#include "board/board_state.h"
+#include "board/board_session.h"
 #include "board/config_records.h"
 
 namespace board {

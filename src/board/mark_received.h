@@ -4,17 +4,15 @@
 
 #include <cstdint>
 
-#include "board/msgbase_records.h"
+#include "board/board_session.h"
 
 namespace board {
 
 // Holding the lock, reads the header at the record again from the file (not
 // from what was read ahead), sets AttrReceived in that fresh copy and writes
 // it back, so that a change another node made since the scan is kept and the
-// stored header changes in that one bit only. When the lock cannot be had,
-// nothing is written: a line beginning with the bell says so on the console
-// output stream, a pause follows, and the result is false. The scanned copy
-// names the message in that line.
-bool MarkReceived(std::uint32_t header_record, const MsgHeader& as_scanned);
+// stored header changes in that one bit only. False when the lock cannot be
+// had: nothing is written then, and the caller reports it.
+bool MarkReceived(BoardSession& board, std::uint32_t header_record);
 
 }  // namespace board

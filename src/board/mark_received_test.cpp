@@ -2,10 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "board/board_state.h"
 #include "board/msgbase_reader.h"
 #include "board/region_lock.h"
-#include "screen/screen.h"
 #include "support/board_fixture.h"
 #include "support/board_writer.h"
 #include "support/run_program.h"
@@ -32,38 +30,26 @@ class MarkReceivedTest : public testsupport::BoardTest {
       spec.messages.push_back(m);
     }
     WriteAndOpen(spec);
-    Board().locking_in_use = true;
-    SetLockDevice(&device);
+    session.locking_in_use = true;
+    session.lock_device = &device;
     platform::SetClock(&clock);
-    screen::Install({});
   }
-  void TearDown() override {
-    SetLockDevice(nullptr);
-    platform::SetClock(nullptr);
-    BoardTest::TearDown();
-  }
+  void TearDown() override { platform::SetClock(nullptr); }
   Bytes Headers() { return File("MSGHDR.BBS"); }
 
   ScriptedLockDevice device;
   CountingClock clock;
 };
 
-std::string ScreenRow(int row) {
-  std::string text;
-  for (int column = 1; column <= 80; ++column)
-    text += static_cast<char>(screen::GetCell(column, row).ch);
-  return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
 TEST_F(MarkReceivedTest, OnlyTheReceivedBitChangesEvenAfterAnotherNodesChange) {
   MsgHeader scanned;
-  ReadHeader(4, scanned);  // the scan has read ahead over the other headers
+  ReadHeader(4, scanned, session.msg_hdr);  // the scan has read ahead over the other headers
   // Another node changes the subject and the reply number of that header.
   testsupport::PatchFile(dir + "MSGHDR.BBS", 4 * 187 + 2, {0x39, 0x30});
   testsupport::PatchFile(dir + "MSGHDR.BBS", 4 * 187 + 115, {'W', 'o', 'w'});
   const Bytes before = Headers();
 
-  EXPECT_TRUE(MarkReceived(4, scanned));
+  EXPECT_TRUE(MarkReceived(session, 4));
 
   const Bytes after = Headers();
   ASSERT_EQ(after.size(), before.size());
@@ -77,16 +63,16 @@ TEST_F(MarkReceivedTest, OnlyTheReceivedBitChangesEvenAfterAnotherNodesChange) {
   }
   EXPECT_EQ(device.Locks(), 1);
   EXPECT_EQ(device.Unlocks(), 1);
-  EXPECT_FALSE(Board().lock_handle.IsOpen());
+  EXPECT_FALSE(session.lock_handle.IsOpen());
 }
 
 TEST_F(MarkReceivedTest, EachMarkTakesTheLockOnce) {
-  IndexScan scan;
+  IndexScan scan(session.msg_idx);
   MsgIndexEntry entry;
   while (scan.Next(entry)) {
     MsgHeader header;
-    ReadHeader(scan.HeaderRecord(), header);
-    EXPECT_TRUE(MarkReceived(scan.HeaderRecord(), header));
+    ReadHeader(scan.HeaderRecord(), header, session.msg_hdr);
+    EXPECT_TRUE(MarkReceived(session, scan.HeaderRecord()));
   }
   EXPECT_EQ(device.Locks(), 10);
   EXPECT_EQ(device.Unlocks(), 10);
@@ -96,27 +82,22 @@ TEST_F(MarkReceivedTest, EachMarkTakesTheLockOnce) {
 }
 
 TEST_F(MarkReceivedTest, WithoutLockingItWritesWithoutLockCalls) {
-  Board().locking_in_use = false;
-  MsgHeader scanned;
-  ReadHeader(0, scanned);
-  EXPECT_TRUE(MarkReceived(0, scanned));
+  session.locking_in_use = false;
+  EXPECT_TRUE(MarkReceived(session, 0));
   EXPECT_TRUE(device.calls.empty());
   EXPECT_EQ(Headers()[24], kAttrReceived | kAttrPrivate | 0x81);
 }
 
-TEST_F(MarkReceivedTest, ABusyBaseIsNotWrittenAndSaysSo) {
+TEST_F(MarkReceivedTest, ABusyBaseIsNotWritten) {
   ScriptedLockDevice busy({33});
-  SetLockDevice(&busy);
-  MsgHeader scanned;
-  ReadHeader(6, scanned);
+  session.lock_device = &busy;
   const Bytes before = Headers();
-  EXPECT_FALSE(MarkReceived(6, scanned));
+  EXPECT_FALSE(MarkReceived(session, 6));
   EXPECT_EQ(Headers(), before);
   EXPECT_EQ(busy.Locks(), 151);
   EXPECT_EQ(busy.Unlocks(), 0);
   EXPECT_EQ(std::count(clock.sleeps.begin(), clock.sleeps.end(), 100u), 150);
-  EXPECT_EQ(ScreenRow(1), "Message base busy: message 7 not marked received.");
-  EXPECT_FALSE(Board().lock_handle.IsOpen());
+  EXPECT_FALSE(session.lock_handle.IsOpen());
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "board/board_open.h"
-#include "board/board_state.h"
 #include "board/record_bytes.h"
 #include "platform/dos_error.h"
 #include "platform/run_error.h"
@@ -18,7 +17,7 @@ void ReopenOrEnd(platform::TypedFile& file) {
   if (error != platform::kDosOk) platform::RunTimeError(error, file.DosPath(), "cannot open the file");
 }
 
-
+constexpr std::size_t kPendingEntrySize = 2;  // a header record number, a word
 constexpr std::size_t kTextRoom = MsgTextRecord::kSize - 1;
 constexpr std::uint32_t kMaxRecordNumber = 0xFFFF;  // TextStart and pending entries are words
 
@@ -52,9 +51,8 @@ std::uint16_t WriteText(platform::TypedFile& texts, std::string_view text) {
 
 }  // namespace
 
-AppendedMessage AppendMessage(MsgHeader& header, std::string_view text,
+AppendedMessage AppendMessage(BoardSession& b, MsgHeader& header, std::string_view text,
                               const NumberedHook& on_numbered) {
-  BoardState& b = Board();
   const int area = header.AreaNumber();
 
   platform::TypedFile info_file;
@@ -105,16 +103,16 @@ AppendedMessage AppendMessage(MsgHeader& header, std::string_view text,
   return {header.MsgNumber(), header_record};
 }
 
-void AppendPending(PendingList list, std::uint32_t header_record) {
+void AppendPending(const BoardSession& board, PendingList list, std::uint32_t header_record) {
   const std::string name =
-      Board().message_base_path + (list == PendingList::kEchomail ? "ECHOMAIL.BBS" : "NETMAIL.BBS");
+      board.message_base_path + (list == PendingList::kEchomail ? "ECHOMAIL.BBS" : "NETMAIL.BBS");
   platform::TypedFile file;
-  int error = OpenBoardFile(file, name, 2);
+  int error = OpenBoardFile(file, name, kPendingEntrySize);
   // Only a list that is not there yet is created: any other failure must not
   // empty an existing one.
   if (error == platform::kDosFileNotFound) error = file.Create();
   if (error != platform::kDosOk) platform::RunTimeError(error, name, "cannot open the file");
-  std::array<std::uint8_t, 2> word{};
+  std::array<std::uint8_t, kPendingEntrySize> word{};
   PutWord(word, 0, static_cast<std::uint16_t>(header_record & 0xFFFF));
   file.Append(word);
   file.Close();

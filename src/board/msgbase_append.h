@@ -12,6 +12,7 @@
 #include <functional>
 #include <string_view>
 
+#include "board/board_session.h"
 #include "board/msgbase_records.h"
 
 namespace board {
@@ -25,7 +26,7 @@ struct AppendedMessage {
 // written: the posting shows its progress lines here.
 using NumberedHook = std::function<void(const MsgHeader&)>;
 
-// Appends the message to the base of Board(): reads MsgBaseInfo and counts
+// Appends the message to the board's base: reads MsgBaseInfo and counts
 // the message in it (HighMsgNumber + 1 becomes MsgNumber, ActiveMsgCount + 1,
 // AreaMsgCount of the header's area + 1); TextStart := the records of
 // MSGTXT.BBS before the append; writes the text in records filled to 255
@@ -33,13 +34,13 @@ using NumberedHook = std::function<void(const MsgHeader&)>;
 // number), the header, MsgBaseInfo back at record 0, the MsgToEntry (ToName
 // cut to 35) and the index entry. The header is given composed; its number
 // and text fields are set here.
-AppendedMessage AppendMessage(MsgHeader& header, std::string_view text,
+AppendedMessage AppendMessage(BoardSession& board, MsgHeader& header, std::string_view text,
                               const NumberedHook& on_numbered = {});
 
 enum class PendingList { kEchomail, kNetmail };
 
 // Appends the header's record number to ECHOMAIL.BBS or NETMAIL.BBS in
 // MessageBasePath, creating the file when it does not exist.
-void AppendPending(PendingList list, std::uint32_t header_record);
+void AppendPending(const BoardSession& board, PendingList list, std::uint32_t header_record);
 
 }  // namespace board

@@ -4,7 +4,6 @@
 
 #include <filesystem>
 
-#include "board/board_state.h"
 #include "board/msgbase_reader.h"
 #include "support/board_fixture.h"
 #include "support/board_writer.h"
@@ -33,7 +32,7 @@ TEST_F(MsgBaseAppendTest, ThreeHundredCharactersIntoAnEmptyBase) {
   WriteAndOpen(BoardSpec{});
   const std::string text(300, 'a');
   MsgHeader header = Composed(3);
-  const AppendedMessage appended = AppendMessage(header, text);
+  const AppendedMessage appended = AppendMessage(session, header, text);
   EXPECT_EQ(appended.msg_number, 1);
   EXPECT_EQ(appended.header_record, 0u);
   EXPECT_EQ(header.TextStart(), 0);
@@ -62,14 +61,14 @@ TEST_F(MsgBaseAppendTest, ThreeHundredCharactersIntoAnEmptyBase) {
 TEST_F(MsgBaseAppendTest, EachPostingOpensTheFilesAfresh) {
   WriteAndOpen(BoardSpec{});
   MsgHeader first = Composed(1);
-  AppendMessage(first, "a");
+  AppendMessage(session, first, "a");
   namespace fs = std::filesystem;
   for (const char* f : {"MSGHDR.BBS", "MSGTXT.BBS", "MSGIDX.BBS"}) {
     fs::copy_file(dir + f, dir + f + ".new");
     fs::rename(dir + f + ".new", dir + f);
   }
   MsgHeader second = Composed(1);
-  AppendMessage(second, "b");
+  AppendMessage(session, second, "b");
   EXPECT_EQ(File("MSGHDR.BBS").size(), 2u * 187);
   EXPECT_EQ(File("MSGTXT.BBS").size(), 2u * 256);
   EXPECT_EQ(File("MSGIDX.BBS").size(), 2u * 3);
@@ -86,7 +85,7 @@ TEST_F(MsgBaseAppendTest, PostingIntoArea3ChangesOnlyItsCounters) {
   WriteAndOpen(spec);
   const Bytes before = File("MSGINFO.BBS");
   MsgHeader header = Composed(3);
-  EXPECT_EQ(AppendMessage(header, "Hi\r").msg_number, 0x0200);
+  EXPECT_EQ(AppendMessage(session, header, "Hi\r").msg_number, 0x0200);
   const Bytes after = File("MSGINFO.BBS");
   ASSERT_EQ(after.size(), 406u);
   for (std::size_t i = 0; i < after.size(); ++i) {
@@ -114,10 +113,10 @@ TEST_F(MsgBaseAppendTest, RecordsAreFilledTo255BeforeTheNext) {
     std::string text;
     for (std::size_t i = 0; i < c.length; ++i) text += static_cast<char>('A' + i % 26);
     MsgHeader header = Composed(1);
-    AppendMessage(header, text);
+    AppendMessage(session, header, text);
     EXPECT_EQ(header.TextStart(), start) << c.length;
     EXPECT_EQ(header.TextCount(), c.records) << c.length;
-    EXPECT_EQ(ReadMessageText(header), text);
+    EXPECT_EQ(ReadMessageText(header, session.msg_txt), text);
     start = static_cast<std::uint16_t>(start + c.records);
   }
 }
@@ -131,12 +130,12 @@ TEST_F(MsgBaseAppendTest, NumbersFollowOnAndTheHookSeesThemFirst) {
   std::vector<std::uint16_t> hooked;
   auto hook = [&](const MsgHeader& h) {
     hooked.push_back(h.MsgNumber());
-    EXPECT_EQ(Board().msg_txt.SizeInRecords(), h.TextStart());  // no text written yet
+    EXPECT_EQ(session.msg_txt.SizeInRecords(), h.TextStart());  // no text written yet
   };
   MsgHeader a = Composed(1);
   MsgHeader b = Composed(2, std::string(40, 'N'));
-  EXPECT_EQ(AppendMessage(a, "one", hook).header_record, 2u);
-  EXPECT_EQ(AppendMessage(b, "two", hook).header_record, 3u);
+  EXPECT_EQ(AppendMessage(session, a, "one", hook).header_record, 2u);
+  EXPECT_EQ(AppendMessage(session, b, "two", hook).header_record, 3u);
   EXPECT_EQ(hooked, (std::vector<std::uint16_t>{3, 4}));
   EXPECT_EQ(a.TextStart(), 1);
   EXPECT_EQ(b.TextStart(), 2);
@@ -153,14 +152,14 @@ TEST_F(MsgBaseAppendTest, PendingEntryIsTheHeadersRecordNumber) {
   spec.messages.resize(4);
   WriteAndOpen(spec);
   MsgHeader header = Composed(5);
-  const AppendedMessage appended = AppendMessage(header, "x");
+  const AppendedMessage appended = AppendMessage(session, header, "x");
   ASSERT_FALSE(std::filesystem::exists(dir + "ECHOMAIL.BBS"));
-  AppendPending(PendingList::kEchomail, appended.header_record);
+  AppendPending(session, PendingList::kEchomail, appended.header_record);
   const std::size_t headers = File("MSGHDR.BBS").size() / 187;
   EXPECT_EQ(File("ECHOMAIL.BBS"), (Bytes{static_cast<std::uint8_t>(headers - 1), 0}));
 
   testsupport::WriteFileBytes(dir + "NETMAIL.BBS", Bytes{9, 1});
-  AppendPending(PendingList::kNetmail, 0x0304);
+  AppendPending(session, PendingList::kNetmail, 0x0304);
   EXPECT_EQ(File("NETMAIL.BBS"), (Bytes{9, 1, 4, 3}));
 }
 
@@ -169,7 +168,7 @@ TEST_F(MsgBaseAppendTest, AFullBaseIsNotWritten) {
   std::filesystem::resize_file(dir + "MSGHDR.BBS", 65536u * 187);
   const Bytes info = File("MSGINFO.BBS");
   MsgHeader header = Composed(1);
-  EXPECT_EXIT((testsupport::OutputToStderr(), AppendMessage(header, "x")),
+  EXPECT_EXIT((testsupport::OutputToStderr(), AppendMessage(session, header, "x")),
               ::testing::ExitedWithCode(101), "^Runtime error 101 .*MSGHDR.BBS");
   EXPECT_EQ(File("MSGINFO.BBS"), info);
   EXPECT_TRUE(File("MSGTXT.BBS").empty());

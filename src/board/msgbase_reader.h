@@ -1,6 +1,6 @@
 // Reading the message base: the scan of MSGIDX.BBS, the header of an entry,
 // the text of a header, and the rewrite of a header in place. They work on
-// the files the board set-up left open (Board()); tests pass their own.
+// the files they are given, as a board session holds them open.
 //
 // Every read goes through the file's read-ahead, so a scan of a full base
 // costs a few system calls and flat memory. A record that is not there (a
@@ -13,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include "board/board_state.h"
 #include "board/msgbase_records.h"
 #include "platform/typed_file.h"
 
@@ -22,7 +21,7 @@ namespace board {
 // MSGIDX.BBS from record 0 to its end, in order.
 class IndexScan {
  public:
-  explicit IndexScan(platform::TypedFile& index = Board().msg_idx);
+  explicit IndexScan(platform::TypedFile& index);
   // The next entry; false at the end of the file.
   bool Next(MsgIndexEntry& entry);
   // The record number of the entry just read, which is also that of its
@@ -33,18 +32,16 @@ class IndexScan {
   platform::TypedFile& index_;
 };
 
-void ReadHeader(std::uint32_t record, MsgHeader& header,
-                platform::TypedFile& headers = Board().msg_hdr);
+void ReadHeader(std::uint32_t record, MsgHeader& header, platform::TypedFile& headers);
 // Writes the header at the same record; it keeps every byte it holds.
-void RewriteHeader(std::uint32_t record, const MsgHeader& header,
-                   platform::TypedFile& headers = Board().msg_hdr);
+void RewriteHeader(std::uint32_t record, const MsgHeader& header, platform::TypedFile& headers);
 
 // The text records of a message, TextStart to TextStart + TextCount - 1, one
 // at a time. They are read in pieces of many records, so a long text takes
 // few system calls.
 class MessageTextReader {
  public:
-  explicit MessageTextReader(const MsgHeader& header, platform::TypedFile& texts = Board().msg_txt);
+  MessageTextReader(const MsgHeader& header, platform::TypedFile& texts);
   // The characters of the next record (its short string); false after the
   // last. The text stays valid until the next call.
   bool Next(std::string_view& record_text);
@@ -59,6 +56,6 @@ class MessageTextReader {
 };
 
 // The whole text: the records' strings joined in order.
-std::string ReadMessageText(const MsgHeader& header, platform::TypedFile& texts = Board().msg_txt);
+std::string ReadMessageText(const MsgHeader& header, platform::TypedFile& texts);
 
 }  // namespace board

@@ -35,13 +35,13 @@ TEST_F(MsgBaseReaderTest, ScanReadsEntriesInOrderWithSignedNumbers) {
     int header_number;
   };
   std::vector<Seen> seen;
-  IndexScan scan;
+  IndexScan scan(session.msg_idx);
   MsgIndexEntry entry;
   std::uint32_t expected_record = 0;
   while (scan.Next(entry)) {
     EXPECT_EQ(scan.HeaderRecord(), expected_record++);
     MsgHeader header;
-    ReadHeader(scan.HeaderRecord(), header);
+    ReadHeader(scan.HeaderRecord(), header, session.msg_hdr);
     seen.push_back({entry.MsgNumber(), entry.AreaNumber(), header.MsgNumber()});
   }
   ASSERT_EQ(seen.size(), 4u);
@@ -62,21 +62,21 @@ TEST_F(MsgBaseReaderTest, TextRecordsComeAsStored) {
   spec.messages = {Message(1, 1, "first"), Message(1, 2, text), Message(1, 3)};
   WriteAndOpen(spec);
   MsgHeader header;
-  ReadHeader(1, header);
+  ReadHeader(1, header, session.msg_hdr);
   EXPECT_EQ(header.TextStart(), 1);
   EXPECT_EQ(header.TextCount(), 2);
-  MessageTextReader reader(header);
+  MessageTextReader reader(header, session.msg_txt);
   std::string_view record;
   ASSERT_TRUE(reader.Next(record));
   EXPECT_EQ(record, text.substr(0, 255));
   ASSERT_TRUE(reader.Next(record));
   EXPECT_EQ(record, text.substr(255));
   EXPECT_FALSE(reader.Next(record));
-  EXPECT_EQ(ReadMessageText(header), text);
+  EXPECT_EQ(ReadMessageText(header, session.msg_txt), text);
 
-  ReadHeader(2, header);
+  ReadHeader(2, header, session.msg_hdr);
   EXPECT_EQ(header.TextCount(), 0);
-  EXPECT_EQ(ReadMessageText(header), "");
+  EXPECT_EQ(ReadMessageText(header, session.msg_txt), "");
 }
 
 TEST_F(MsgBaseReaderTest, LongTextIsReadInPieces) {
@@ -86,17 +86,17 @@ TEST_F(MsgBaseReaderTest, LongTextIsReadInPieces) {
   spec.messages = {Message(1, 1, text)};
   WriteAndOpen(spec);
   MsgHeader header;
-  ReadHeader(0, header);
+  ReadHeader(0, header, session.msg_hdr);
   ASSERT_EQ(header.TextCount(), 700 + (text.size() % 255 != 0 ? 1 : 0));
-  EXPECT_EQ(ReadMessageText(header), text);
+  EXPECT_EQ(ReadMessageText(header, session.msg_txt), text);
 }
 
 TEST_F(MsgBaseReaderTest, ScanOfAFullBase) {
   testsupport::MessageBaseWriter base(dir);
   for (int i = 0; i < 65536; ++i) base.Add(Message(1 + i % 200, i + 1));
   base.Finish();
-  testsupport::OpenTestBoard(dir);
-  IndexScan scan;
+  testsupport::OpenTestBoard(session, dir);
+  IndexScan scan(session.msg_idx);
   MsgIndexEntry entry;
   int count = 0;
   int last = 0;
@@ -107,7 +107,7 @@ TEST_F(MsgBaseReaderTest, ScanOfAFullBase) {
   EXPECT_EQ(count, 65536);
   EXPECT_EQ(last, 0);  // 65536 stored in a word
   MsgHeader header;
-  ReadHeader(scan.HeaderRecord(), header);
+  ReadHeader(scan.HeaderRecord(), header, session.msg_hdr);
   EXPECT_EQ(header.AreaNumber(), 1 + 65535 % 200);
 }
 
@@ -117,8 +117,8 @@ TEST_F(MsgBaseReaderTest, TruncatedHeaderFileIsRunTimeError100) {
   WriteAndOpen(spec);
   std::filesystem::resize_file(dir + "MSGHDR.BBS", 187 + 100);
   MsgHeader header;
-  ReadHeader(0, header);
-  EXPECT_EXIT((testsupport::OutputToStderr(), ReadHeader(1, header)),
+  ReadHeader(0, header, session.msg_hdr);
+  EXPECT_EXIT((testsupport::OutputToStderr(), ReadHeader(1, header, session.msg_hdr)),
               ::testing::ExitedWithCode(100), "^Runtime error 100 .*MSGHDR.BBS");
 }
 
@@ -128,8 +128,8 @@ TEST_F(MsgBaseReaderTest, TextCountPastTheEndIsRunTimeError100) {
   spec.messages[0].text_count = 3;
   WriteAndOpen(spec);
   MsgHeader header;
-  ReadHeader(0, header);
-  EXPECT_EXIT((testsupport::OutputToStderr(), ReadMessageText(header)),
+  ReadHeader(0, header, session.msg_hdr);
+  EXPECT_EXIT((testsupport::OutputToStderr(), ReadMessageText(header, session.msg_txt)),
               ::testing::ExitedWithCode(100), "^Runtime error 100 .*MSGTXT.BBS");
 }
 

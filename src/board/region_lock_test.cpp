@@ -7,7 +7,6 @@
 #include <chrono>
 #include <thread>
 
-#include "board/board_state.h"
 #include "platform/dos_error.h"
 #include "support/board_fixture.h"
 #include "support/board_writer.h"
@@ -24,18 +23,15 @@ class RegionLockTest : public ::testing::Test {
  protected:
   void SetUp() override {
     testsupport::WriteFileBytes(info, testsupport::Bytes(406, 0));
-    Board().msg_info_name = info;
+    session.msg_info_name = info;
     platform::SetClock(&clock);
   }
-  void TearDown() override {
-    SetLockDevice(nullptr);
-    platform::SetClock(nullptr);
-    testsupport::CloseTestBoard();
-  }
+  void TearDown() override { platform::SetClock(nullptr); }
 
   TempDir tmp;
   std::string info = tmp / "MSGINFO.BBS";
   CountingClock clock;
+  BoardSession session;
 };
 
 struct RetryCase {
@@ -52,11 +48,11 @@ TEST_F(RegionLockTest, RetriesAreCountedAndWaited) {
   };
   for (const RetryCase& c : cases) {
     ScriptedLockDevice device(c.answers);
-    SetLockDevice(&device);
+    session.lock_device = &device;
     clock.sleeps.clear();
     platform::TypedFile file(info, 128);
     ASSERT_EQ(file.Open(), 0);
-    EXPECT_EQ(RegionLock(file, true, kLockOffset, kLockLength, c.retries), c.result);
+    EXPECT_EQ(RegionLock(device, file, true, kLockOffset, kLockLength, c.retries), c.result);
     EXPECT_EQ(device.calls.size(), c.attempts);
     // A wait between two attempts, none after the last.
     EXPECT_EQ(clock.sleeps, std::vector<std::uint32_t>(c.attempts - 1, 100));
@@ -79,10 +75,10 @@ TEST_F(RegionLockTest, ProbeDecidesWhetherLockingIsInUse) {
   };
   for (const ProbeCase& c : cases) {
     ScriptedLockDevice device(c.answers);
-    SetLockDevice(&device);
-    Board().locking_in_use = !c.locking_in_use;
-    ProbeLocking(info);
-    EXPECT_EQ(Board().locking_in_use, c.locking_in_use);
+    session.lock_device = &device;
+    session.locking_in_use = !c.locking_in_use;
+    ProbeLocking(session);
+    EXPECT_EQ(session.locking_in_use, c.locking_in_use);
     EXPECT_EQ(device.Locks(), c.locks);
     EXPECT_EQ(device.Unlocks(), c.unlocks);
     for (const ScriptedLockDevice::Call& call : device.calls) {
@@ -94,38 +90,39 @@ TEST_F(RegionLockTest, ProbeDecidesWhetherLockingIsInUse) {
 }
 
 TEST_F(RegionLockTest, ProbeOnTheRealFileLocksAndUnlocks) {
-  ProbeLocking(info);
-  EXPECT_TRUE(Board().locking_in_use);
+  ProbeLocking(session);
+  EXPECT_TRUE(session.locking_in_use);
   EXPECT_TRUE(clock.sleeps.empty());
 }
 
 TEST_F(RegionLockTest, ProbeWithoutMsgInfoIsARunTimeError) {
-  EXPECT_EXIT((testsupport::OutputToStderr(), ProbeLocking(tmp / "NONE.BBS")),
+  session.msg_info_name = tmp / "NONE.BBS";
+  EXPECT_EXIT((testsupport::OutputToStderr(), ProbeLocking(session)),
               ::testing::ExitedWithCode(2), "^Runtime error 2 .*NONE.BBS");
 }
 
 TEST_F(RegionLockTest, NothingHappensWhenLockingIsNotInUse) {
   ScriptedLockDevice device;
-  SetLockDevice(&device);
-  Board().locking_in_use = false;
-  Board().msg_info_name = tmp / "NONE.BBS";  // never opened
-  EXPECT_TRUE(LockMessageBase());
-  EXPECT_FALSE(Board().lock_handle.IsOpen());
-  UnlockMessageBase();
+  session.lock_device = &device;
+  session.locking_in_use = false;
+  session.msg_info_name = tmp / "NONE.BBS";  // never opened
+  EXPECT_TRUE(LockMessageBase(session));
+  EXPECT_FALSE(session.lock_handle.IsOpen());
+  UnlockMessageBase(session);
   EXPECT_TRUE(device.calls.empty());
 }
 
 TEST_F(RegionLockTest, LockHoldsTheByteAgainstOtherHandles) {
   ScriptedLockDevice device;
-  SetLockDevice(&device);
-  Board().locking_in_use = true;
-  ASSERT_TRUE(LockMessageBase());
-  EXPECT_TRUE(Board().lock_handle.IsOpen());
+  session.lock_device = &device;
+  session.locking_in_use = true;
+  ASSERT_TRUE(LockMessageBase(session));
+  EXPECT_TRUE(session.lock_handle.IsOpen());
   platform::TypedFile other(info, 406);
   ASSERT_EQ(other.Open(), 0);
   EXPECT_EQ(other.LockRange(true, 407, 1), platform::kDosLockViolation);
-  UnlockMessageBase();
-  EXPECT_FALSE(Board().lock_handle.IsOpen());
+  UnlockMessageBase(session);
+  EXPECT_FALSE(session.lock_handle.IsOpen());
   EXPECT_EQ(other.LockRange(true, 407, 1), 0);
   EXPECT_EQ(device.Locks(), 1);
   EXPECT_EQ(device.Unlocks(), 1);
@@ -133,13 +130,13 @@ TEST_F(RegionLockTest, LockHoldsTheByteAgainstOtherHandles) {
 
 TEST_F(RegionLockTest, ALockThatCannotBeHadClosesTheHandle) {
   ScriptedLockDevice device({33});
-  SetLockDevice(&device);
-  Board().locking_in_use = true;
-  EXPECT_FALSE(LockMessageBase());
-  EXPECT_FALSE(Board().lock_handle.IsOpen());
+  session.lock_device = &device;
+  session.locking_in_use = true;
+  EXPECT_FALSE(LockMessageBase(session));
+  EXPECT_FALSE(session.lock_handle.IsOpen());
   EXPECT_EQ(device.calls.size(), 151u);
   EXPECT_EQ(clock.sleeps.size(), 150u);
-  UnlockMessageBase();  // nothing held: no call
+  UnlockMessageBase(session);  // nothing held: no call
   EXPECT_EQ(device.calls.size(), 151u);
 }
 
@@ -166,9 +163,9 @@ TEST_F(RegionLockTest, AnotherProcessDelaysTheLock) {
 
   CountingClock real_clock(true);
   platform::SetClock(&real_clock);
-  Board().locking_in_use = true;
-  const bool locked = LockMessageBase();
-  UnlockMessageBase();
+  session.locking_in_use = true;
+  const bool locked = LockMessageBase(session);
+  UnlockMessageBase(session);
   int status = 0;
   ::waitpid(child, &status, 0);
   EXPECT_TRUE(locked);

@@ -4,7 +4,7 @@
 
 #include "screen/screen.h"
 
-namespace qwk {
+namespace exporter {
 
 void ConsoleRefusalLine(std::string_view line) {
   screen::ConsoleWriteLine(line);
@@ -32,9 +32,4 @@ bool AreaReadable(std::uint8_t area, const board::AreaTable& areas, const board:
   return true;
 }
 
-bool AreaReadable(std::uint8_t area) {
-  const board::BoardState& board = board::Board();
-  return AreaReadable(area, board.areas, board.user);
-}
-
-}  // namespace qwk
+}  // namespace exporter

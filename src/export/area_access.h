@@ -8,10 +8,10 @@
 #include <functional>
 #include <string_view>
 
-#include "board/board_state.h"
+#include "board/board_session.h"
 #include "board/config_records.h"
 
-namespace qwk {
+namespace exporter {
 
 // Receives each refusal line; the default writes it to the console output.
 using RefusalLines = std::function<void(std::string_view line)>;
@@ -23,7 +23,4 @@ void ConsoleRefusalLine(std::string_view line);
 bool AreaReadable(std::uint8_t area, const board::AreaTable& areas, const board::UserRecord& user,
                   const RefusalLines& refusal = ConsoleRefusalLine);
 
-// The same for the run's board and user.
-bool AreaReadable(std::uint8_t area);
-
-}  // namespace qwk
+}  // namespace exporter

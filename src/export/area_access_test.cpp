@@ -8,7 +8,7 @@
 #include "screen/screen.h"
 #include "support/export_records.h"
 
-namespace qwk {
+namespace exporter {
 namespace {
 
 using Flags = std::array<std::uint8_t, 4>;
@@ -95,4 +95,4 @@ TEST(AreaReadableTest, RefusalLinesGoToTheStatusWindow) {
 }
 
 }  // namespace
-}  // namespace qwk
+}  // namespace exporter

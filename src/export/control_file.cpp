@@ -3,12 +3,12 @@
 #include <cstdint>
 #include <string>
 
-#include "export/packet_date.h"
+#include "qwk/packet_date.h"
 #include "platform/output_file.h"
 #include "platform/run_error.h"
 #include "text/text_helpers.h"
 
-namespace qwk {
+namespace exporter {
 namespace {
 
 constexpr std::string_view kEmptyArea = "*-Empty-*";
@@ -58,8 +58,8 @@ std::string ControlFileText(const ControlFileInputs& in, const RefusalLines& ref
   out.Add("000-000-0000");
   out.Add(text::CapitaliseName(in.config.SysopName()) + ", Sysop");
   out.Add("00000," + text::UpperCase(in.packet_name));
-  out.Add(ZeroFilled(t.month, 2) + "-" + ZeroFilled(t.day, 2) + "-" + ZeroFilled(t.year, 4) + "," +
-          PacketTime(t) + ":00");
+  out.Add(qwk::ZeroFilled(t.month, 2) + "-" + qwk::ZeroFilled(t.day, 2) + "-" + qwk::ZeroFilled(t.year, 4) + "," +
+          qwk::PacketTime(t) + ":00");
   out.Add(user_name);
   out.Add("DEDID");
   out.Add("0");
@@ -97,8 +97,8 @@ std::string ControlFileText(const ControlFileInputs& in, const RefusalLines& ref
   out.Add("0");
   out.AddNumber(user.UploadCount());
   for (int i = 0; i < 6; ++i) out.Add("0");
-  out.Add(PacketTime(t));
-  out.Add(PacketDate(t));
+  out.Add(qwk::PacketTime(t));
+  out.Add(qwk::PacketDate(t));
   out.Add(in.config.BoardName());
   out.Add("0");
   return out.Take();
@@ -115,4 +115,4 @@ void WriteControlFile(std::string_view target_dir, const ControlFileInputs& in,
   file.Close();
 }
 
-}  // namespace qwk
+}  // namespace exporter

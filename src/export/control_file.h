@@ -10,12 +10,12 @@
 
 #include <string_view>
 
-#include "board/board_state.h"
+#include "board/board_session.h"
 #include "board/config_records.h"
 #include "export/area_access.h"
 #include "platform/clock.h"
 
-namespace qwk {
+namespace exporter {
 
 struct ControlFileInputs {
   const board::BoardConfig& config;
@@ -33,4 +33,4 @@ std::string ControlFileText(const ControlFileInputs& in,
 void WriteControlFile(std::string_view target_dir, const ControlFileInputs& in,
                       const RefusalLines& refusal = ConsoleRefusalLine);
 
-}  // namespace qwk
+}  // namespace exporter

@@ -3,7 +3,7 @@
 #include "platform/files.h"
 #include "text/text_helpers.h"
 
-namespace qwk {
+namespace exporter {
 
 ExportOptions ReadExportOptions(const std::vector<std::string>& words) {
   ExportOptions o;
@@ -32,4 +32,4 @@ std::string FreeOlderPacketName(const std::string& base) {
   return {};
 }
 
-}  // namespace qwk
+}  // namespace exporter

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace qwk {
+namespace exporter {
 
 struct ExportOptions {
   std::string PacketName = "DESKMAIL";  // /N:, up to 8 characters
@@ -20,4 +20,4 @@ ExportOptions ReadExportOptions(const std::vector<std::string>& words);
 // the first under which no plain file exists; empty when all are taken.
 std::string FreeOlderPacketName(const std::string& packet_path_without_extension);
 
-}  // namespace qwk
+}  // namespace exporter

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace qwk {
+namespace exporter {
 namespace {
 
 TEST(ExportOptionsTest, PacketNameAndTargetDirectory) {
@@ -36,4 +36,4 @@ TEST(ExportOptionsTest, Switches) {
 }
 
 }  // namespace
-}  // namespace qwk
+}  // namespace exporter

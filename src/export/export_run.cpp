@@ -10,7 +10,6 @@
 #include "archiver/archiver_runs.h"
 #include "board/area_files.h"
 #include "board/board_files.h"
-#include "board/board_state.h"
 #include "board/mark_received.h"
 #include "board/msgbase_reader.h"
 #include "export/area_access.h"
@@ -18,20 +17,20 @@
 #include "export/export_options.h"
 #include "export/index_files.h"
 #include "export/messages_file.h"
-#include "export/qwk_header_block.h"
+#include "qwk/qwk_header_block.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/run_error.h"
-#include "run/run_settings.h"
 #include "screen/screen.h"
 #include "text/text_helpers.h"
 
-namespace qwk {
+namespace exporter {
 namespace {
 
 using screen::WindowId;
 
 constexpr std::size_t kNameWidth = 25;
+constexpr std::uint32_t kBusyPauseMs = 2500;
 
 // Padded with blanks to 25 (a longer text stays as it is) and upper-cased.
 std::string NameKey(std::string_view name) {
@@ -85,28 +84,38 @@ bool MoveOlderPacket(const ExportOptions& o) {
   return true;
 }
 
-void ShowSettings(const ExportOptions& o) {
-  const run::RunSettings& s = run::Settings();
-  const board::UserRecord& user = board::Board().user;
-  screen::WriteCentred(WindowId::kBanner, 2, 0x1F, "Creating " + o.TargetDir + o.PacketName + ".QWK packet");
-  screen::WriteCentred(WindowId::kBanner, 3, 0x1F,
-                       "for " + text::CapitaliseName(s.CommandLineName) +
+void ShowSettings(const ExportOptions& o, std::string_view command_line_name,
+                  const board::UserRecord& user) {
+  screen::WriteCentred(WindowId::kBanner, 2, screen::kAttrTitleLine,
+                       "Creating " + o.TargetDir + o.PacketName + ".QWK packet");
+  screen::WriteCentred(WindowId::kBanner, 3, screen::kAttrTitleLine,
+                       "for " + text::CapitaliseName(command_line_name) +
                            ", Sec: " + std::to_string(user.SecurityLevel()));
   screen::WriteCentred(WindowId::kBanner, 4, 0x1B,
                        o.UpdatePointers ? "Pointers will be updated" : "Suppressing pointer update");
   screen::WriteCentred(WindowId::kBanner, 5, 0x1B, o.LinkWatchMode ? "LinkWatch Enabled" : "LinkWatch Disabled");
   screen::WriteCentred(WindowId::kBanner, 6, 0x1E, "Please stand by...");
-  screen::WriteAt(WindowId::kBanner, 7, 2, 0x1F, "Messages Exported");
+  screen::WriteAt(WindowId::kBanner, 7, 2, screen::kAttrTitleLine, "Messages Exported");
   screen::WriteAt(WindowId::kBanner, 7, 23, 0x1E, "0");
+}
+
+// The base stayed busy through every retry: the message went into the
+// packet unmarked.
+void ReportNotMarked(const board::MsgHeader& header) {
+  screen::ConsoleWriteLine("\aMessage base busy: message " + std::to_string(header.MsgNumber()) +
+                           " not marked received.");
+  screen::Pause(kBusyPauseMs);
 }
 
 class Scan {
  public:
-  Scan(MessagesFile& messages, IndexFiles& indexes)
-      : b_(board::Board()),
+  Scan(board::BoardSession& board, board::UserSession& user, std::string_view command_line_name,
+       MessagesFile& messages, IndexFiles& indexes)
+      : b_(board),
+        u_(user),
         messages_(messages),
         indexes_(indexes),
-        user_key_(NameKey(WithoutLeadingBlanks(run::Settings().CommandLineName))) {}
+        user_key_(NameKey(WithoutLeadingBlanks(command_line_name))) {}
 
   long Run() {
     JudgeAreas();
@@ -124,26 +133,26 @@ class Scan {
   void JudgeAreas() {
     for (int area = 1; area <= board::kAreaCount; ++area) {
       const auto n = static_cast<std::size_t>(area);
-      selected_[n] = board::AreaSelected(b_.user, area);
+      selected_[n] = board::AreaSelected(u_.user, area);
       readable_[n] = selected_[n] && AreaReadable(static_cast<std::uint8_t>(area), b_.areas,
-                                                  b_.user, [](std::string_view) {});
+                                                  u_.user, [](std::string_view) {});
     }
   }
 
   void Consider(const board::MsgIndexEntry& entry, std::uint32_t record) {
     const int area = entry.AreaNumber();
     if (area < 1 || area > board::kAreaCount || !selected_[static_cast<std::size_t>(area)]) return;
-    const bool readable =
-        readable_[static_cast<std::size_t>(area)] || AreaReadable(entry.AreaNumber());
-    const bool is_new = entry.MsgNumber() > static_cast<int>(b_.last_read.LastRead(area));
+    const bool readable = readable_[static_cast<std::size_t>(area)] ||
+                          AreaReadable(entry.AreaNumber(), b_.areas, u_.user);
+    const bool is_new = entry.MsgNumber() > static_cast<int>(u_.last_read.LastRead(area));
     if (!is_new || !readable) return;
     board::MsgHeader header;
     board::ReadHeader(record, header, b_.msg_hdr);
     if (HasNameKey(header.ToName(), user_key_)) {
       Export(header, area);
-      board::MarkReceived(record, header);
+      if (!board::MarkReceived(b_, record)) ReportNotMarked(header);
     } else if ((header.MsgAttributes() & board::kAttrPrivate) != 0) {
-      if (b_.user.SecurityLevel() >= b_.areas[area].PrivateViewSecurity()) Export(header, area);
+      if (u_.user.SecurityLevel() >= b_.areas[area].PrivateViewSecurity()) Export(header, area);
     } else {
       Export(header, area);
     }
@@ -158,13 +167,14 @@ class Scan {
     // A header whose area lies outside 1..200 has no last-read word to move.
     const int header_area = header.AreaNumber();
     if (header_area >= 1 && header_area <= board::kAreaCount) {
-      b_.last_read.SetLastRead(header_area, header.MsgNumber());
+      u_.last_read.SetLastRead(header_area, header.MsgNumber());
     }
     ++exported_;
     screen::WriteAt(WindowId::kBanner, 7, 20, 0x1E, RightJustified(exported_, 4));
   }
 
-  board::BoardState& b_;
+  board::BoardSession& b_;
+  board::UserSession& u_;
   MessagesFile& messages_;
   IndexFiles& indexes_;
   const std::string user_key_;
@@ -176,19 +186,18 @@ class Scan {
 
 }  // namespace
 
-void RunExport() {
+void RunExport(const ExportOptions& o, std::string_view command_line_name,
+               board::BoardSession& b, board::UserSession& u) {
   const platform::LocalDateTime started = platform::CurrentClock().Now();
-  const ExportOptions o = ReadExportOptions(run::Settings().Words);
   if (!MoveOlderPacket(o)) return;
-  ShowSettings(o);
+  ShowSettings(o, command_line_name, u.user);
 
-  board::BoardState& b = board::Board();
   IndexFiles indexes;
   MessagesFile messages;
-  indexes.BeginIndexFiles(o.TargetDir, b.user.UserName());
+  indexes.BeginIndexFiles(o.TargetDir, u.user.UserName());
   messages.BeginMessagesFile(o.TargetDir, o.LinkWatchMode);
-  const long exported = Scan(messages, indexes).Run();
-  indexes.EndIndexFiles(exported > 0);
+  const long exported = Scan(b, u, command_line_name, messages, indexes).Run();
+  indexes.EndIndexFiles();
   messages.EndMessagesFile();
   screen::WriteCentred(WindowId::kBanner, 8, 0x1B, std::to_string(exported) + " messages were exported.");
 
@@ -199,10 +208,10 @@ void RunExport() {
   }
   if (o.UpdatePointers) {
     screen::ConsoleWriteLine("Updating Pointers");
-    board::WriteLastRead(b.message_base_path, b.user_record_number, b.last_read);
+    board::WriteLastRead(b.message_base_path, u.user_record_number, u.last_read);
   }
-  WriteControlFile(o.TargetDir, {b.config, b.user, b.areas, o.PacketName, started});
-  archiver::PackQwkPacket(o.TargetDir, o.PacketName);
+  WriteControlFile(o.TargetDir, {b.config, u.user, b.areas, o.PacketName, started});
+  archiver::PackQwkPacket(o.TargetDir, o.PacketName, b.ra_value);
 }
 
-}  // namespace qwk
+}  // namespace exporter

@@ -1,4 +1,4 @@
-// The export run: one QWK packet for the user found by the board set-up.
+// The export run: one QWK packet for the user the board set-up found.
 // It moves an older packet of the same name aside, scans the message base
 // once in index order, writes every new message of the areas the user has
 // selected and may read, marks the user's own messages received, moves the
@@ -7,8 +7,15 @@
 // an input/output failure ends the program as a run-time error.
 #pragma once
 
-namespace qwk {
+#include <string_view>
 
-void RunExport();
+#include "board/board_session.h"
+#include "export/export_options.h"
 
-}  // namespace qwk
+namespace exporter {
+
+// command_line_name is the name the user was looked up by, as typed.
+void RunExport(const ExportOptions& options, std::string_view command_line_name,
+               board::BoardSession& board, board::UserSession& user);
+
+}  // namespace exporter

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <span>
 
-#include "export/mbf.h"
 #include "platform/dos_path.h"
 #include "platform/files.h"
 #include "platform/run_error.h"
 #include "text/text_helpers.h"
 
-namespace qwk {
+namespace exporter {
 namespace {
 
 // The form in which a name is compared for PERSONAL.NDX.
@@ -62,11 +61,6 @@ void EraseLeftoverAreaIndexes(const std::string& target_dir) {
 
 }  // namespace
 
-std::array<std::uint8_t, NdxRecord::kSize> NdxRecord::Encode() const {
-  const std::array<std::uint8_t, 4> number = MbfSingle(NdxBlockNumber);
-  return {number[0], number[1], number[2], number[3], NdxConference};
-}
-
 std::string AreaIndexName(std::uint8_t area) {
   std::string digits = std::to_string(area);
   return std::string(3 - digits.size(), '0') + digits + ".NDX";
@@ -93,25 +87,22 @@ void IndexFiles::WritePiece(std::uint8_t area) {
     CreateOrEnd(file, path);
   }
   file.Write(
-      std::span<const std::uint8_t>(&slots_[area * kSlotSize], pending_[area] * NdxRecord::kSize));
+      std::span<const std::uint8_t>(&slots_[area * kSlotSize], pending_[area] * qwk::NdxRecord::kSize));
   file.Close();
   pending_[area] = 0;
 }
 
 void IndexFiles::AddIndexEntries(std::uint32_t header_block_number, std::uint8_t area,
                                  std::string_view qwk_to) {
-  const NdxRecord record{header_block_number, area};
+  const qwk::NdxRecord record{header_block_number, area};
   const auto bytes = record.Encode();
   std::copy(bytes.begin(), bytes.end(),
-            &slots_[area * kSlotSize + pending_[area] * NdxRecord::kSize]);
+            &slots_[area * kSlotSize + pending_[area] * qwk::NdxRecord::kSize]);
   if (++pending_[area] == kAreaPieceRecords) WritePiece(area);
   if (SameName(qwk_to, user_key_)) personal_file_.Write(bytes);
 }
 
-void IndexFiles::EndIndexFiles(bool any_exported) {
-  // Records can be pending only when something was exported; writing them
-  // out in every case makes sure none is ever left behind.
-  (void)any_exported;
+void IndexFiles::EndIndexFiles() {
   // Most area files are new here, all in one burst: one look at the target
   // directory serves them all.
   const platform::DirectorySnapshot target(target_dir_);
@@ -121,4 +112,4 @@ void IndexFiles::EndIndexFiles(bool any_exported) {
   personal_file_.Close();
 }
 
-}  // namespace qwk
+}  // namespace exporter

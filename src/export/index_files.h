@@ -27,16 +27,9 @@
 #include <vector>
 
 #include "platform/output_file.h"
+#include "qwk/ndx_record.h"
 
-namespace qwk {
-
-struct NdxRecord {
-  static constexpr std::size_t kSize = 5;
-  std::uint32_t NdxBlockNumber = 0;  // 0, 4 bytes: header block number, as MBF single
-  std::uint8_t NdxConference = 0;    // 4, 1 byte: area number
-
-  std::array<std::uint8_t, kSize> Encode() const;
-};
+namespace exporter {
 
 // "001.NDX" for area 1, "200.NDX" for area 200.
 std::string AreaIndexName(std::uint8_t area);
@@ -55,14 +48,14 @@ class IndexFiles {
 
   // Writes the records still gathered into their area index files, area by
   // area, then closes PERSONAL.NDX. No index file is open afterwards.
-  void EndIndexFiles(bool any_exported);
+  void EndIndexFiles();
 
   // Records gathered per area before they are written out.
   static constexpr std::size_t kAreaPieceRecords = 204;
 
  private:
   static constexpr std::size_t kAreas = 256;  // every value of the area byte
-  static constexpr std::size_t kSlotSize = kAreaPieceRecords * NdxRecord::kSize;
+  static constexpr std::size_t kSlotSize = kAreaPieceRecords * qwk::NdxRecord::kSize;
 
   void WritePiece(std::uint8_t area);
 
@@ -74,4 +67,4 @@ class IndexFiles {
   std::bitset<kAreas> written_this_run_;
 };
 
-}  // namespace qwk
+}  // namespace exporter

@@ -7,7 +7,7 @@
 
 #include "support/run_program.h"
 
-namespace qwk {
+namespace exporter {
 namespace {
 
 // One 5-byte record written out by hand: MBF bytes, then the area.
@@ -25,10 +25,7 @@ class IndexFilesTest : public ::testing::Test {
   IndexFiles index_;
 };
 
-TEST(NdxRecordTest, EncodesTheBlockNumberAndTheArea) {
-  const NdxRecord r{2, 3};
-  const std::array<std::uint8_t, 5> expected{0x00, 0x00, 0x00, 0x82, 0x03};
-  EXPECT_EQ(r.Encode(), expected);
+TEST(AreaIndexNameTest, ThreeDigits) {
   EXPECT_EQ(AreaIndexName(1), "001.NDX");
   EXPECT_EQ(AreaIndexName(42), "042.NDX");
   EXPECT_EQ(AreaIndexName(200), "200.NDX");
@@ -39,7 +36,7 @@ TEST_F(IndexFilesTest, AreasInterleave) {
   index_.AddIndexEntries(2, 3, "SOMEONE ELSE");
   index_.AddIndexEntries(3, 5, "SOMEONE ELSE");
   index_.AddIndexEntries(5, 3, "SOMEONE ELSE");
-  index_.EndIndexFiles(true);
+  index_.EndIndexFiles();
 
   EXPECT_EQ(Read("003.NDX"), Rec("\x00\x00\x00\x82", 3) + Rec("\x00\x00\x20\x83", 3));
   EXPECT_EQ(Read("005.NDX"), Rec("\x00\x00\x40\x82", 5));
@@ -52,7 +49,7 @@ TEST_F(IndexFilesTest, AreaWrittenInSeveralPiecesKeepsEveryRecordInOrder) {
   constexpr std::size_t kRecords = IndexFiles::kAreaPieceRecords * 2 + 3;
   std::string area_3, area_4;
   auto expect = [](std::string& out, std::uint32_t block, std::uint8_t area) {
-    const auto bytes = NdxRecord{block, area}.Encode();
+    const auto bytes = qwk::NdxRecord{block, area}.Encode();
     out.append(bytes.begin(), bytes.end());
   };
   index_.BeginIndexFiles(Dir(), "Joe Blow");
@@ -63,7 +60,7 @@ TEST_F(IndexFilesTest, AreaWrittenInSeveralPiecesKeepsEveryRecordInOrder) {
     expect(area_4, block + 1, 4);
   }
   EXPECT_GT(Read("003.NDX").size(), 0u);  // a full piece is already out
-  index_.EndIndexFiles(true);
+  index_.EndIndexFiles();
   EXPECT_EQ(Read("003.NDX"), area_3);
   EXPECT_EQ(Read("004.NDX"), area_4);
   EXPECT_EQ(Read("PERSONAL.NDX"), area_4);
@@ -76,7 +73,7 @@ TEST_F(IndexFilesTest, StaleAreaFileOfAnEarlierRunIsReplaced) {
   index_.AddIndexEntries(2, 3, "X");
   index_.AddIndexEntries(3, 4, "X");
   index_.AddIndexEntries(4, 3, "X");
-  index_.EndIndexFiles(true);
+  index_.EndIndexFiles();
   EXPECT_EQ(Read("003.NDX"), Rec("\x00\x00\x00\x82", 3) + Rec("\x00\x00\x00\x83", 3));
   EXPECT_EQ(Read("PERSONAL.NDX"), "");
 }
@@ -89,7 +86,7 @@ TEST_F(IndexFilesTest, LeftoverAreaFilesOfOtherAreasAreErased) {
   }
   index_.BeginIndexFiles(Dir(), "Joe Blow");
   index_.AddIndexEntries(2, 3, "X");
-  index_.EndIndexFiles(true);
+  index_.EndIndexFiles();
   EXPECT_FALSE(Exists("007.ndx"));
   EXPECT_FALSE(Exists("200.NDX"));
   EXPECT_TRUE(Exists("201.NDX"));  // no area's file: not ours to erase
@@ -103,7 +100,7 @@ TEST_F(IndexFilesTest, PersonalIndexMatchesTheUserNameTrimmedAndUpperCased) {
   index_.AddIndexEntries(2, 1, "JOE BLOW                 ");
   index_.AddIndexEntries(3, 1, "JOE BLOWS                ");
   index_.AddIndexEntries(5, 2, " JOE BLOW");
-  index_.EndIndexFiles(true);
+  index_.EndIndexFiles();
   EXPECT_EQ(Read("PERSONAL.NDX"), Rec("\x00\x00\x00\x82", 1) + Rec("\x00\x00\x20\x83", 2));
   EXPECT_EQ(Read("001.NDX").size(), 10u);
 }
@@ -112,14 +109,14 @@ TEST_F(IndexFilesTest, UserNameLongerThan25NeverMatches) {
   const std::string name = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";  // 26 characters
   index_.BeginIndexFiles(Dir(), name);
   index_.AddIndexEntries(2, 1, name.substr(0, 25));  // QwkTo holds only 25
-  index_.EndIndexFiles(true);
+  index_.EndIndexFiles();
   EXPECT_EQ(Read("PERSONAL.NDX"), "");
   EXPECT_EQ(Read("001.NDX").size(), 5u);
 }
 
 TEST_F(IndexFilesTest, NothingExportedLeavesAnEmptyPersonalIndexOnly) {
   index_.BeginIndexFiles(Dir(), "Joe Blow");
-  index_.EndIndexFiles(false);
+  index_.EndIndexFiles();
   EXPECT_TRUE(Exists("PERSONAL.NDX"));
   EXPECT_EQ(Read("PERSONAL.NDX"), "");
   for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
@@ -128,4 +125,4 @@ TEST_F(IndexFilesTest, NothingExportedLeavesAnEmptyPersonalIndexOnly) {
 }
 
 }  // namespace
-}  // namespace qwk
+}  // namespace exporter

@@ -1,13 +1,13 @@
 #include "export/messages_file.h"
 
 #include "board/msgbase_reader.h"
-#include "export/qwk_header_block.h"
+#include "qwk/qwk_header_block.h"
 #include "export/text_converter.h"
 #include "platform/run_error.h"
 #include "screen/windows.h"
 #include "text/text_helpers.h"
 
-namespace qwk {
+namespace exporter {
 
 std::string ProducerText(bool link_watch_mode) {
   std::string text = link_watch_mode
@@ -24,7 +24,7 @@ void MessagesFile::BeginMessagesFile(std::string_view target_dir, bool link_watc
   const int error = file_.Create(path);
   if (error != 0) platform::RunTimeError(error, path, "cannot create the message file");
   std::string block = ProducerText(link_watch_mode);
-  block.resize(kQwkBlockSize, ' ');
+  block.resize(qwk::kQwkBlockSize, ' ');
   file_.Write(block);
   blocks_written_ = 0;
 }
@@ -57,13 +57,13 @@ std::uint32_t MessagesFile::WriteMessage(const board::MsgHeader& header,
 }
 
 void MessagesFile::BeginMessage(const board::MsgHeader& header) {
-  last_header_ = HeaderBlockBytes(header);
+  last_header_ = qwk::HeaderBlockBytes(header);
   text_.Reset();
 }
 
 std::uint32_t MessagesFile::EndMessage() {
   text_.Finish();
-  PutBlockCount(last_header_, text_.MessageBlockCount());
+  qwk::PutBlockCount(last_header_, text_.MessageBlockCount());
   const std::uint32_t header_block_number = blocks_written_ + 2;
   file_.Write(last_header_);
   file_.Write(text_.BlockBytes());
@@ -75,4 +75,4 @@ void MessagesFile::EndMessagesFile() {
   file_.Close();
 }
 
-}  // namespace qwk
+}  // namespace exporter

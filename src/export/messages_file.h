@@ -14,12 +14,12 @@
 #include <string_view>
 
 #include "board/msgbase_records.h"
-#include "export/qwk_header_block.h"
+#include "qwk/qwk_header_block.h"
 #include "export/text_converter.h"
 #include "platform/output_file.h"
 #include "platform/typed_file.h"
 
-namespace qwk {
+namespace exporter {
 
 // The producer block's text in each mode, before blank-filling to 128.
 std::string ProducerText(bool link_watch_mode);
@@ -48,7 +48,7 @@ class MessagesFile {
   std::uint32_t BlocksWritten() const { return blocks_written_; }
 
   // QwkTo of the message written last, as written.
-  std::string_view LastQwkTo() const { return QwkToOf(last_header_); }
+  std::string_view LastQwkTo() const { return qwk::QwkToOf(last_header_); }
 
  private:
   // Every message: the header block built, the converter made ready; then,
@@ -58,8 +58,8 @@ class MessagesFile {
 
   platform::OutputFile file_;
   std::uint32_t blocks_written_ = 0;
-  QwkBlock last_header_{};
+  qwk::QwkBlock last_header_{};
   TextConverter text_;  // kept from message to message for its memory
 };
 
-}  // namespace qwk
+}  // namespace exporter

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "export/qwk_header_block.h"
+#include "qwk/qwk_header_block.h"
 #include "support/export_records.h"
 #include "support/run_program.h"
 
-namespace qwk {
+namespace exporter {
 namespace {
 
 using testsupport::MakeHeader;
@@ -118,7 +118,7 @@ TEST_F(MessagesFileTest, OverlongMessageCutAt255Blocks) {
   ASSERT_EQ(Written().size(), (1u + 255 + 1) * 128);
   EXPECT_EQ(Block(2).substr(116, 6), "255   ");
   EXPECT_EQ(Block(257).substr(116, 6), "1     ");
-  EXPECT_EQ(static_cast<unsigned char>(Block(257)[122]), kQwkActiveMark);
+  EXPECT_EQ(static_cast<unsigned char>(Block(257)[122]), qwk::kQwkActiveMark);
 }
 
 TEST_F(MessagesFileTest, TextReadFromTheMessageTextFile) {
@@ -144,4 +144,4 @@ TEST_F(MessagesFileTest, TextReadFromTheMessageTextFile) {
 }
 
 }  // namespace
-}  // namespace qwk
+}  // namespace exporter

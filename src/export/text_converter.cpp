@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <array>
 
-namespace qwk {
+namespace exporter {
 namespace {
 
 constexpr char kControlMark = '\x01';
 constexpr char kCarriageReturn = '\x0D';
 constexpr char kSoftReturn = static_cast<char>(0x8D);
 constexpr char kLineFeed = '\x0A';
-constexpr char kLineEnd = static_cast<char>(kQwkLineEnd);
+constexpr char kLineEnd = static_cast<char>(qwk::kQwkLineEnd);
 
 // Where the next byte that the character rules treat otherwise than as text
 // lies in a record. Most of a text is ordinary characters between carriage
@@ -96,7 +96,7 @@ void TextConverter::AddOrdinary(std::string_view record, std::size_t i, std::siz
     } else {
       piece = 1;
     }
-    piece = std::min(piece, Cut() + kQwkBlockSize - text_.size());
+    piece = std::min(piece, Cut() + qwk::kQwkBlockSize - text_.size());
     text_.append(record.data() + i, piece);
     line_length_ += static_cast<int>(piece);
     i += piece;
@@ -118,7 +118,7 @@ void TextConverter::BreakOrCut() {
       line_length_ = static_cast<int>(text_.size() - Cut() - blank - 1);
     }
   }
-  if (text_.size() - Cut() >= kQwkBlockSize) CutBlock();
+  if (text_.size() - Cut() >= qwk::kQwkBlockSize) CutBlock();
 }
 
 void TextConverter::CutBlock() {
@@ -141,8 +141,8 @@ void TextConverter::Reset() {
 void TextConverter::Finish() {
   if (PendingText().empty()) return;
   if (text_.back() != kLineEnd) text_.push_back(kLineEnd);
-  text_.resize(Cut() + kQwkBlockSize, ' ');
+  text_.resize(Cut() + qwk::kQwkBlockSize, ' ');
   CutBlock();
 }
 
-}  // namespace qwk
+}  // namespace exporter

@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include "export/qwk_header_block.h"
+#include "qwk/qwk_header_block.h"
 
-namespace qwk {
+namespace exporter {
 
 class TextConverter {
  public:
@@ -44,14 +44,14 @@ class TextConverter {
   bool Ended() const { return ended_; }
 
  private:
-  std::size_t Cut() const { return blocks_ * kQwkBlockSize; }
+  std::size_t Cut() const { return blocks_ * qwk::kQwkBlockSize; }
   void Append(char c) { text_.push_back(c); }
   // A run of ordinary characters record[i, end).
   void AddOrdinary(std::string_view record, std::size_t i, std::size_t end);
   // The checks after every character: a line past 78 characters is broken,
   // a full block cut off. Mostly there is nothing to do.
   void AfterCharacter() {
-    if (line_length_ > kMaxLineLength || text_.size() - Cut() >= kQwkBlockSize) BreakOrCut();
+    if (line_length_ > kMaxLineLength || text_.size() - Cut() >= qwk::kQwkBlockSize) BreakOrCut();
   }
   void BreakOrCut();
   void CutBlock();
@@ -64,4 +64,4 @@ class TextConverter {
   bool ended_ = false;
 };
 
-}  // namespace qwk
+}  // namespace exporter

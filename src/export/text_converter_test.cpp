@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace qwk {
+namespace exporter {
 namespace {
 
 const std::string kE3 = "\xE3";
@@ -218,4 +218,4 @@ TEST(TextConverterTest, SameResultAsTheRulesOneCharacterAtATime) {
 }
 
 }  // namespace
-}  // namespace qwk
+}  // namespace exporter

@@ -1,6 +1,6 @@
 #include "import/decimal_text.h"
 
-namespace reply {
+namespace importer {
 
 std::optional<std::int64_t> ParseDecimal(std::string_view s) {
   bool negative = false;
@@ -19,4 +19,4 @@ std::optional<std::int64_t> ParseDecimal(std::string_view s) {
   return negative ? -value : value;
 }
 
-}  // namespace reply
+}  // namespace importer

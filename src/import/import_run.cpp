@@ -3,28 +3,26 @@
 #include <cstdint>
 
 #include "archiver/archiver_runs.h"
-#include "export/qwk_header_block.h"
+#include "qwk/qwk_header_block.h"
 #include "import/reply_posting.h"
 #include "import/reply_reader.h"
 #include "platform/dos_error.h"
 #include "platform/files.h"
 #include "platform/run_error.h"
 #include "platform/typed_file.h"
-#include "run/run_settings.h"
 #include "screen/screen.h"
 
-namespace reply {
+namespace importer {
 namespace {
 
 using screen::WindowId;
 
 constexpr std::string_view kWorkDirectory = "DM.WRK";
 constexpr std::uint8_t kAttrPacketLine = 0x1B;
-constexpr std::uint8_t kAttrSettingLine = 0x1F;
 constexpr std::uint32_t kOpenFailurePauseMs = 3000;
 constexpr std::uint32_t kPacketKeptPauseMs = 2500;
 
-void ShowSettings(const run::RunSettings& s) {
+void ShowSettings(const ImportOptions& s) {
   screen::WriteCentred(WindowId::kBanner, 1, kAttrPacketLine,
                        "Processing reply packet " + s.RepFileName);
   struct Line {
@@ -40,7 +38,7 @@ void ShowSettings(const run::RunSettings& s) {
   };
   int row = 2;
   for (const Line& line : lines) {
-    screen::WriteCentred(WindowId::kBanner, row++, kAttrSettingLine,
+    screen::WriteCentred(WindowId::kBanner, row++, screen::kAttrTitleLine,
                          line.on ? line.when_on : line.when_off);
   }
 }
@@ -77,7 +75,7 @@ void ReportUnopenedReplyFile(const std::string& reply_file) {
   screen::Pause(kOpenFailurePauseMs);
 }
 
-ReaderOptions OptionsFrom(const run::RunSettings& s) {
+ReaderOptions OptionsFrom(const ImportOptions& s) {
   return {.strip = {.strip_low = s.StripLowAscii, .strip_high = s.StripHighAscii},
           .strip_tear_lines = s.StripTearLines,
           .no_via_line = s.NoViaLine};
@@ -88,9 +86,10 @@ ReaderOptions OptionsFrom(const run::RunSettings& s) {
 // packet then still holds something the board has not got. A corrupt reply
 // file ends the loop as well, but what follows the damage is lost either way,
 // so it does not count here.
-bool PostAllReplies(platform::TypedFile& headers, platform::TypedFile& texts,
+bool PostAllReplies(const ImportOptions& s, board::BoardSession& board,
+                    platform::TypedFile& headers, platform::TypedFile& texts,
                     const std::string& base) {
-  const ReaderOptions options = OptionsFrom(run::Settings());
+  const ReaderOptions options = OptionsFrom(s);
   const ReplyFile file{headers, texts, base};
   ReaderState state;
   Reply reply;
@@ -98,7 +97,7 @@ bool PostAllReplies(platform::TypedFile& headers, platform::TypedFile& texts,
   while (MoreReplies(state, headers)) {
     ReadReply(state, file, options, reply);
     if (state.ImportAborted) break;
-    const PostOutcome outcome = PostReply(reply);
+    const PostOutcome outcome = PostReply(board, s.MarkEchoExported, reply);
     if (outcome != PostOutcome::kPosted) all_posted = false;
     if (outcome == PostOutcome::kBaseBusy) break;
   }
@@ -113,8 +112,7 @@ std::string WorkDirectoryPath() {
   return path + std::string(kWorkDirectory);
 }
 
-void ImportReplies() {
-  const run::RunSettings& s = run::Settings();
+void ImportReplies(const ImportOptions& s, board::BoardSession& board) {
   ShowSettings(s);
   const std::string base = archiver::PacketBaseName(s.RepFileName);
   const std::string work_dir = WorkDirectoryPath();
@@ -134,7 +132,7 @@ void ImportReplies() {
   const int code = texts.Open();
   if (code != platform::kDosOk) platform::RunTimeError(code, reply_file, "cannot open the file");
 
-  const bool all_posted = PostAllReplies(headers, texts, base);
+  const bool all_posted = PostAllReplies(s, board, headers, texts, base);
   headers.Close();
   texts.Close();
 
@@ -150,4 +148,4 @@ void ImportReplies() {
   RemoveDirectoryOrEnd(kWorkDirectory);
 }
 
-}  // namespace reply
+}  // namespace importer

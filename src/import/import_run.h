@@ -18,12 +18,15 @@
 #include <string>
 #include <string_view>
 
-namespace reply {
+#include "board/board_session.h"
+#include "import/import_options.h"
 
-void ImportReplies();
+namespace importer {
+
+void ImportReplies(const ImportOptions& options, board::BoardSession& board);
 
 // The full path of DM.WRK: the current directory's full path joined to it by
 // one "\".
 std::string WorkDirectoryPath();
 
-}  // namespace reply
+}  // namespace importer

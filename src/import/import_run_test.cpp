@@ -7,12 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "board/area_files.h"
-#include "board/board_state.h"
 #include "board/region_lock.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "run/run_settings.h"
 #include "screen/screen.h"
 #include "support/archiver_env.h"
 #include "support/board_fixture.h"
@@ -20,7 +17,7 @@
 #include "support/run_program.h"
 #include "support/status_window.h"
 
-namespace reply {
+namespace importer {
 namespace {
 
 TEST(ImportRunTest, PacketBaseName) {
@@ -55,18 +52,13 @@ class ImportRunBoardTest : public testsupport::BoardTest {
     spec.areas = {{.number = 1, .name = "General"}};
     spec.messages = {{.area = 1, .number = 1, .text = "one\r"}};
     WriteAndOpen(spec);
-    board::BoardState& b = board::Board();
-    const testsupport::Bytes config = File("CONFIG.RA");
-    std::copy(config.begin(), config.end(), b.config.raw.begin());
-    ASSERT_EQ(board::LoadAreaTable(dir, b.areas), 0);
+    testsupport::LoadTestBoardRecords(session, dir);
     saved_ = std::filesystem::current_path();
     ASSERT_EQ(platform::ChangeDirectory(dir), 0);
     testsupport::WriteScript(dir + "PKUNZIP.EXE", "cp reply.src DM.WRK/NORTHBBS.MSG");
     testsupport::WriteFile(dir + "NORTHBBS.REP", "the packet");
-    run::RunSettings& s = run::MutableSettings();
-    s.RaDirectory = dir;
-    s.RepFileName = "NORTHBBS.REP";
-    s.DeleteRepFile = true;
+    options_.RepFileName = "NORTHBBS.REP";
+    options_.DeleteRepFile = true;
     platform::SetClock(&clock_);
     screen::Install({});
     screen::StartScreen();
@@ -74,13 +66,11 @@ class ImportRunBoardTest : public testsupport::BoardTest {
   }
   void TearDown() override {
     std::filesystem::current_path(saved_);
-    board::SetLockDevice(nullptr);
     platform::SetClock(nullptr);
-    run::MutableSettings() = run::RunSettings{};
-    BoardTest::TearDown();
   }
 
   std::filesystem::path saved_;
+  ImportOptions options_;
   testsupport::CountingClock clock_;
 };
 
@@ -89,9 +79,9 @@ TEST_F(ImportRunBoardTest, BusyBaseStopsTheImportAndKeepsThePacket) {
                          testsupport::ReplyFileBytes({{.text = "a"}, {.text = "b"}}));
   const testsupport::Bytes headers = File("MSGHDR.BBS"), info = File("MSGINFO.BBS");
   testsupport::ScriptedLockDevice device({33});
-  board::SetLockDevice(&device);
-  board::Board().locking_in_use = true;
-  ImportReplies();
+  session.lock_device = &device;
+  session.locking_in_use = true;
+  ImportReplies(options_, session);
   EXPECT_EQ(device.Locks(), 151);  // the first reply only: the run stopped there
   EXPECT_EQ(File("MSGHDR.BBS"), headers);
   EXPECT_EQ(File("MSGINFO.BBS"), info);
@@ -105,11 +95,11 @@ TEST_F(ImportRunBoardTest, BusyBaseStopsTheImportAndKeepsThePacket) {
 TEST_F(ImportRunBoardTest, EveryReplyPostedErasesThePacketWithK) {
   testsupport::WriteFile(dir + "reply.src",
                          testsupport::ReplyFileBytes({{.text = "a"}, {.text = "b"}}));
-  ImportReplies();
+  ImportReplies(options_, session);
   EXPECT_EQ(File("MSGHDR.BBS").size(), 3u * 187);
   EXPECT_FALSE(std::filesystem::exists(dir + "NORTHBBS.REP"));
   EXPECT_FALSE(std::filesystem::exists(dir + "DM.WRK"));
 }
 
 }  // namespace
-}  // namespace reply
+}  // namespace importer

@@ -2,7 +2,7 @@
 
 #include "text/text_helpers.h"
 
-namespace reply {
+namespace importer {
 namespace {
 
 constexpr std::string_view kOriginPrefix = " * Origin: ";
@@ -51,4 +51,4 @@ void AddOriginLine(ReplyText& text, const OriginLine& line) {
   text.SetChunk(text.ChunkCount(), line.address + "\r");
 }
 
-}  // namespace reply
+}  // namespace importer

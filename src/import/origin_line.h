@@ -10,7 +10,7 @@
 #include "board/config_records.h"
 #include "import/reply_text.h"
 
-namespace reply {
+namespace importer {
 
 inline constexpr std::size_t kOriginAddressRoom = 20;
 
@@ -31,4 +31,4 @@ struct OriginLine {
 // wants an origin line and the reply has none, adds it there.
 void AddOriginLine(ReplyText& text, const OriginLine& line);
 
-}  // namespace reply
+}  // namespace importer

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace reply {
+namespace importer {
 namespace {
 
 std::string Repeat(char c, std::size_t n) {
@@ -119,4 +119,4 @@ TEST(OriginLineTest, FullTextGetsTheMarker) {
 }
 
 }  // namespace
-}  // namespace reply
+}  // namespace importer

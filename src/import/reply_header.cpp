@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <vector>
 
-#include "export/packet_date.h"
+#include "qwk/packet_date.h"
 #include "import/decimal_text.h"
 #include "text/text_helpers.h"
 
-namespace reply {
+namespace importer {
 namespace {
 
 constexpr std::size_t kNameRoom = 35;
@@ -109,4 +109,4 @@ board::MsgHeader ComposeHeader(const HeaderInputs& in) {
   return h;
 }
 
-}  // namespace reply
+}  // namespace importer

@@ -11,10 +11,10 @@
 
 #include "board/config_records.h"
 #include "board/msgbase_records.h"
-#include "export/qwk_header_block.h"
+#include "qwk/qwk_header_block.h"
 #include "platform/clock.h"
 
-namespace reply {
+namespace importer {
 
 struct NetDestination {
   std::uint16_t zone = 0, net = 0, node = 0;
@@ -47,4 +47,4 @@ struct HeaderInputs {
 
 board::MsgHeader ComposeHeader(const HeaderInputs& in);
 
-}  // namespace reply
+}  // namespace importer

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace reply {
+namespace importer {
 namespace {
 
 qwk::QwkHeaderBlock Block(std::uint8_t status = ' ') {
@@ -141,4 +141,4 @@ TEST(ReplyHeaderTest, DestinationOnlyForNetmail) {
 }
 
 }  // namespace
-}  // namespace reply
+}  // namespace importer

@@ -3,17 +3,15 @@
 #include <string>
 
 #include "board/area_files.h"
-#include "board/board_state.h"
 #include "board/msgbase_append.h"
 #include "board/region_lock.h"
 #include "import/origin_line.h"
 #include "import/reply_header.h"
 #include "platform/clock.h"
-#include "run/run_settings.h"
 #include "screen/screen.h"
 #include "text/text_helpers.h"
 
-namespace reply {
+namespace importer {
 namespace {
 
 constexpr std::size_t kNameColumn = 27;
@@ -53,9 +51,7 @@ PostOutcome NoSuchArea(int area_number) {
 
 }  // namespace
 
-PostOutcome PostReply(Reply& reply) {
-  const run::RunSettings& s = run::Settings();
-  const board::BoardState& b = board::Board();
+PostOutcome PostReply(board::BoardSession& b, bool mark_echo_exported, Reply& reply) {
   const qwk::QwkHeaderBlock block = qwk::QwkHeaderBlock::Decode(reply.header_block);
 
   // The whole conference word names the area: a high byte that is not 0
@@ -63,7 +59,7 @@ PostOutcome PostReply(Reply& reply) {
   const int area_number = block.QwkConference;
   if (area_number < 1 || area_number > board::kAreaCount) return NoSuchArea(area_number);
   board::AreaRecord area;
-  board::ReadAreaRecord(s.RaDirectory, area_number, area);
+  board::ReadAreaRecord(b.ra_directory, area_number, area);
   if (area.AreaName().empty()) return NoSuchArea(area_number);  // an unused area slot
   const std::uint8_t kind = b.areas[area_number].AreaKind();
   const board::BoardConfig::NetAddress address = board::AreaAddress(b.config, area);
@@ -82,24 +78,24 @@ PostOutcome PostReply(Reply& reply) {
                                            .area_kind = kind,
                                            .area_privacy = area.AreaPrivacy(),
                                            .address = address,
-                                           .mark_echo_exported = s.MarkEchoExported,
+                                           .mark_echo_exported = mark_echo_exported,
                                            .first_chunk = reply.text.Chunk(1),
                                            .now = platform::CurrentClock().Now()});
 
-  if (!board::LockMessageBase()) {
+  if (!board::LockMessageBase(b)) {
     ReportNotPosted("Message base busy: reply to " + area.AreaName() +
                     " not posted, import stopped");
     return PostOutcome::kBaseBusy;
   }
   const board::AppendedMessage appended = board::AppendMessage(
-      header, reply.text.Text(),
+      b, header, reply.text.Text(),
       [&](const board::MsgHeader& numbered) { ShowProgress(numbered, area, area_number, kind); });
   if (kind == board::kAreaEchomail)
-    board::AppendPending(board::PendingList::kEchomail, appended.header_record);
+    board::AppendPending(b, board::PendingList::kEchomail, appended.header_record);
   if (kind == board::kAreaNetmail)
-    board::AppendPending(board::PendingList::kNetmail, appended.header_record);
-  board::UnlockMessageBase();
+    board::AppendPending(b, board::PendingList::kNetmail, appended.header_record);
+  board::UnlockMessageBase(b);
   return PostOutcome::kPosted;
 }
 
-}  // namespace reply
+}  // namespace importer

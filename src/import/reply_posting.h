@@ -11,9 +11,10 @@
 // a run-time error.
 #pragma once
 
+#include "board/board_session.h"
 #include "import/reply_reader.h"
 
-namespace reply {
+namespace importer {
 
 inline constexpr std::uint32_t kNotPostedPauseMs = 2500;
 
@@ -23,8 +24,8 @@ enum class PostOutcome {
   kBaseBusy,    // the lock could not be had: the import stops
 };
 
-// Posts the reply last read; its text gets the origin line in place. Reads
-// RaDirectory and MarkEchoExported from the run settings.
-PostOutcome PostReply(Reply& reply);
+// Posts the reply last read into the board's base; its text gets the origin
+// line in place. mark_echo_exported is /E.
+PostOutcome PostReply(board::BoardSession& board, bool mark_echo_exported, Reply& reply);
 
-}  // namespace reply
+}  // namespace importer

@@ -6,17 +6,14 @@
 #include <filesystem>
 #include <string>
 
-#include "board/area_files.h"
-#include "board/board_state.h"
 #include "board/region_lock.h"
-#include "run/run_settings.h"
 #include "screen/screen.h"
 #include "support/board_fixture.h"
 #include "support/board_writer.h"
 #include "support/reply_packet.h"
 #include "support/status_window.h"
 
-namespace reply {
+namespace importer {
 namespace {
 
 using testsupport::AreaSpec;
@@ -45,21 +42,12 @@ class ReplyPostingTest : public testsupport::BoardTest {
     screen::StartScreen();
     screen::OpenRunWindows();
   }
-  void TearDown() override {
-    board::SetLockDevice(nullptr);
-    platform::SetClock(nullptr);
-    run::MutableSettings() = run::RunSettings{};
-    BoardTest::TearDown();
-  }
+  void TearDown() override { platform::SetClock(nullptr); }
 
   // The board as the set-up leaves it for an import.
   void Open() {
     WriteAndOpen(spec_);
-    board::BoardState& b = board::Board();
-    const Bytes config = File("CONFIG.RA");
-    std::copy(config.begin(), config.end(), b.config.raw.begin());
-    ASSERT_EQ(board::LoadAreaTable(dir, b.areas), 0);
-    run::MutableSettings().RaDirectory = dir;
+    testsupport::LoadTestBoardRecords(session, dir);
   }
 
   PostOutcome Post(const ReplySpec& spec) {
@@ -71,7 +59,7 @@ class ReplyPostingTest : public testsupport::BoardTest {
       r.text.SetChunk(++n, spec.text.substr(at));
     r.text.SetChunkCount(n);
     r.TearLineSeen = tear_line_seen_;
-    return PostReply(r);
+    return PostReply(session, mark_echo_exported_, r);
   }
 
   static std::string StatusText() { return testsupport::StatusWindowText(); }
@@ -106,6 +94,7 @@ class ReplyPostingTest : public testsupport::BoardTest {
   BoardSpec spec_;
   FixedClock clock_;
   bool tear_line_seen_ = false;
+  bool mark_echo_exported_ = false;  // /E
 };
 
 TEST_F(ReplyPostingTest, LocalReplyByteForByte) {
@@ -167,7 +156,7 @@ TEST_F(ReplyPostingTest, EchomailGetsItsOriginLineAndPendingEntry) {
 
 TEST_F(ReplyPostingTest, MarkedExportedEchomailIsStillListed) {
   Open();
-  run::MutableSettings().MarkEchoExported = true;
+  mark_echo_exported_ = true;
   tear_line_seen_ = true;
   ASSERT_EQ(Post({.conference = kEcho, .text = "x\r\n---\r\n"}), PostOutcome::kPosted);
   EXPECT_EQ(Record("MSGHDR.BBS", 187, 2)[24], 0x40);
@@ -242,22 +231,22 @@ TEST_F(ReplyPostingTest, ConferenceThatIsNoAreaIsNotPosted) {
 TEST_F(ReplyPostingTest, EachPostingLocksOnceAndUnlocksOnce) {
   Open();
   testsupport::ScriptedLockDevice device;
-  board::SetLockDevice(&device);
-  board::Board().locking_in_use = true;
+  session.lock_device = &device;
+  session.locking_in_use = true;
   ASSERT_EQ(Post({.conference = kEcho, .text = "x"}), PostOutcome::kPosted);
   EXPECT_EQ(device.Locks(), 1);
   EXPECT_EQ(device.Unlocks(), 1);
   ASSERT_EQ(device.calls.size(), 2u);
   EXPECT_EQ(device.calls[0].offset, 407u);
   EXPECT_EQ(device.calls[0].length, 1u);
-  EXPECT_FALSE(board::Board().lock_handle.IsOpen());
+  EXPECT_FALSE(session.lock_handle.IsOpen());
 }
 
 TEST_F(ReplyPostingTest, BusyBaseWritesNothing) {
   Open();
   testsupport::ScriptedLockDevice device({33});
-  board::SetLockDevice(&device);
-  board::Board().locking_in_use = true;
+  session.lock_device = &device;
+  session.locking_in_use = true;
   const char* files[] = {"MSGINFO.BBS", "MSGIDX.BBS", "MSGTOIDX.BBS", "MSGHDR.BBS", "MSGTXT.BBS"};
   std::vector<Bytes> before;
   for (const char* f : files) before.push_back(File(f));
@@ -273,4 +262,4 @@ TEST_F(ReplyPostingTest, BusyBaseWritesNothing) {
 }
 
 }  // namespace
-}  // namespace reply
+}  // namespace importer

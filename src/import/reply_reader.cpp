@@ -7,7 +7,7 @@
 #include "screen/screen.h"
 #include "text/text_helpers.h"
 
-namespace reply {
+namespace importer {
 namespace {
 
 using qwk::kQwkBlockSize;
@@ -124,4 +124,4 @@ void ReadReply(ReaderState& state, const ReplyFile& file, const ReaderOptions& o
   if (!ReadTextBlocks(state, file, options, out)) ReportUnreadable(state, file);
 }
 
-}  // namespace reply
+}  // namespace importer

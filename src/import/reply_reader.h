@@ -15,11 +15,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "export/qwk_header_block.h"
+#include "qwk/qwk_header_block.h"
 #include "import/reply_text.h"
 #include "platform/typed_file.h"
 
-namespace reply {
+namespace importer {
 
 inline constexpr std::uint32_t kCorruptPauseMs = 2500;
 
@@ -63,4 +63,4 @@ void ReadReply(ReaderState& state, const ReplyFile& file, const ReaderOptions& o
 // 0 when it is not one or does not fit a signed 16-bit number.
 std::int16_t ParseBlockCount(std::string_view field);
 
-}  // namespace reply
+}  // namespace importer

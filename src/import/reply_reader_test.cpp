@@ -12,7 +12,7 @@
 #include "support/run_program.h"
 #include "support/status_window.h"
 
-namespace reply {
+namespace importer {
 namespace {
 
 using testsupport::QwkLines;
@@ -235,4 +235,4 @@ TEST_F(ReplyReaderTest, FileCutAtEveryLength) {
 }
 
 }  // namespace
-}  // namespace reply
+}  // namespace importer

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "export/qwk_header_block.h"
+#include "qwk/qwk_header_block.h"
 
-namespace reply {
+namespace importer {
 namespace {
 
 using qwk::kQwkLineEnd;
@@ -108,4 +108,4 @@ void FinishText(ReplyText& text) {
   last.erase(last.find_last_not_of(' ') + 1);
 }
 
-}  // namespace reply
+}  // namespace importer

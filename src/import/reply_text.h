@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace reply {
+namespace importer {
 
 inline constexpr int kMaxChunks = 100;
 inline constexpr std::size_t kChunkRoom = 80;
@@ -71,4 +71,4 @@ class ChunkFiller {
 // then the trailing blanks of the last chunk kept.
 void FinishText(ReplyText& text);
 
-}  // namespace reply
+}  // namespace importer

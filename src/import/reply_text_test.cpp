@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace reply {
+namespace importer {
 namespace {
 
 // Feeds the characters and finishes the text, as the reader does.
@@ -137,4 +137,4 @@ TEST(ReplyTextTest, SetChunkCutsToEighty) {
 }
 
 }  // namespace
-}  // namespace reply
+}  // namespace importer

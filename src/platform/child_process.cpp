@@ -69,12 +69,14 @@ class ChildSignals {
   struct sigaction old_chld_ {};
 };
 
-// The spawn's file actions and attributes: output and error onto the pipe,
-// every signal at its default and none blocked in the child.
+// The spawn's file actions and attributes: the child's working directory,
+// output and error onto the pipe, every signal at its default and none
+// blocked in the child.
 class SpawnSetup {
  public:
-  explicit SpawnSetup(int write_end) {
+  SpawnSetup(int write_end, const std::string& work_dir) {
     ::posix_spawn_file_actions_init(&actions_);
+    if (!work_dir.empty()) ::posix_spawn_file_actions_addchdir_np(&actions_, work_dir.c_str());
     ::posix_spawn_file_actions_adddup2(&actions_, write_end, STDOUT_FILENO);
     ::posix_spawn_file_actions_adddup2(&actions_, write_end, STDERR_FILENO);
     ::posix_spawnattr_init(&attr_);
@@ -158,7 +160,7 @@ ChildOutcome OutcomeOf(int status) {
 }  // namespace
 
 ChildOutcome RunChild(const std::string& host_path, const std::vector<std::string>& args,
-                      const ChildOutput& on_output) {
+                      const std::string& work_dir, const ChildOutput& on_output) {
   ChildOutcome outcome;
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) {
@@ -177,7 +179,7 @@ ChildOutcome RunChild(const std::string& host_path, const std::vector<std::strin
   pid_t pid = -1;
   int spawn_error;
   {
-    SpawnSetup setup(write_end);
+    SpawnSetup setup(write_end, work_dir);
     spawn_error =
         ::posix_spawn(&pid, host_path.c_str(), setup.actions(), setup.attr(), argv.data(), environ);
   }

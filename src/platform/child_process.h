@@ -33,11 +33,13 @@ struct ChildOutcome {
 using ChildOutput = std::function<void(std::string_view bytes)>;
 
 // Starts host_path with args as its argument vector (args[0] is the name the
-// child sees for itself) and waits for it. A program that does not exist
+// child sees for itself) in the host directory work_dir (empty: this
+// process's own; a relative host_path is taken from there) and waits for it.
+// This process's own working directory never changes. A program that does not exist
 // gives 2, one that may not be run 5, one in no format the host can run 11.
 // While the child runs, the terminal's interrupt and quit keys end only the
 // child, as the break key did on DOS.
 ChildOutcome RunChild(const std::string& host_path, const std::vector<std::string>& args,
-                      const ChildOutput& on_output);
+                      const std::string& work_dir, const ChildOutput& on_output);
 
 }  // namespace platform

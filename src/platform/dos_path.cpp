@@ -214,4 +214,16 @@ HostPath ResolveDosPath(std::string_view dos_path) {
   return result;
 }
 
+std::string JoinDosPath(std::string_view dos_dir, std::string_view name) {
+  std::string path(dos_dir);
+  if (path.empty() || (path.back() != '\\' && path.back() != '/')) path += '\\';
+  path += name;
+  return path;
+}
+
+std::string HostBaseName(std::string_view host_path) {
+  const std::size_t slash = host_path.find_last_of('/');
+  return std::string(slash == std::string_view::npos ? host_path : host_path.substr(slash + 1));
+}
+
 }  // namespace platform

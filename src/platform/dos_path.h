@@ -16,6 +16,13 @@ struct HostPath {
 
 HostPath ResolveDosPath(std::string_view dos_path);
 
+// A name inside a directory: the directory, "\" unless it already ends in a
+// separator, the name.
+std::string JoinDosPath(std::string_view dos_dir, std::string_view name);
+
+// The last component of a host path.
+std::string HostBaseName(std::string_view host_path);
+
 // The DOS code for a failed open of a host path: 3 when the directory it
 // lies in does not exist, else the code of errno.
 int DosOpenError(const std::string& host_path, int err);

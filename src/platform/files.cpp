@@ -84,6 +84,22 @@ int ChangeDirectory(std::string_view dos_path) {
   return OnHostDirectory(dos_path, [](const char* p) { return ::chdir(p); });
 }
 
+int DirectoryForChild(std::string_view dos_path, std::string& host_dir) {
+  const HostPath host = ResolveDosPath(dos_path);
+  if (host.error != 0) return host.error;
+  // The same checks as a change into it: it exists, is a directory, and
+  // may be searched.
+  struct stat st;
+  if (::stat(host.path.c_str(), &st) != 0) {
+    const int code = DosErrorFromErrno(errno);
+    return code == kDosFileNotFound ? kDosPathNotFound : code;
+  }
+  if (!S_ISDIR(st.st_mode)) return DosErrorFromErrno(ENOTDIR);
+  if (::access(host.path.c_str(), X_OK) != 0) return DosErrorFromErrno(errno);
+  host_dir = host.path;
+  return kDosOk;
+}
+
 std::string CurrentDirectory() {
   char buf[PATH_MAX];
   if (::getcwd(buf, sizeof buf) == nullptr) return ".";

@@ -18,6 +18,9 @@ int EraseFile(std::string_view dos_path);
 int MakeDirectory(std::string_view dos_path);
 int RemoveDirectory(std::string_view dos_path);
 int ChangeDirectory(std::string_view dos_path);
+// The host path of a directory a child program is to run in, in host_dir:
+// 0, or the code that changing into it would give (3 when it is missing).
+int DirectoryForChild(std::string_view dos_path, std::string& host_dir);
 
 // The host's absolute path of the working directory (code page 437).
 std::string CurrentDirectory();

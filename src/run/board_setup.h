@@ -1,15 +1,16 @@
 // The board set-up before the export or import: the configuration, in an
 // export the user with the last-read record, the message base files, the
-// area list and the lock probe, in that order. The first step that fails
-// shows its one message and ends the run with exit code 0; a read that comes
-// up short once a file is open ends it as a run-time error.
+// area list and the lock probe, in that order, into the sessions given. The
+// first step that fails shows its one message and ends the run with exit
+// code 0; a read that comes up short once a file is open ends it as a
+// run-time error.
 #pragma once
+
+#include "board/board_session.h"
+#include "run/run_settings.h"
 
 namespace run {
 
-void SetUpBoard();
-
-// Closes the three message base files that stay open for the run.
-void CloseMessageBase();
+void SetUpBoard(const RunSettings& settings, board::BoardSession& board, board::UserSession& user);
 
 }  // namespace run

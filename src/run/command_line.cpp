@@ -20,17 +20,17 @@ bool ApplyOptions(const std::vector<std::string>& words, RunSettings& s) {
   for (const std::string& word : words) {
     const std::string u = text::UpperCase(word);
     const std::string_view v = u;
-    if (v == "/E") s.MarkEchoExported = true;
+    if (v == "/E") s.Import.MarkEchoExported = true;
     if (v == "/R") s.ImportMode = true;
-    if (v == "/S") s.StripTearLines = true;
-    if (v == "/NOVIA") s.NoViaLine = true;
+    if (v == "/S") s.Import.StripTearLines = true;
+    if (v == "/NOVIA") s.Import.NoViaLine = true;
     if (v.substr(0, 3) == "/F:") {
-      s.RepFileName = ReplyPacketName(v.substr(3));
-      if (!ReplyPacketExists(s.RepFileName)) return false;
+      s.Import.RepFileName = ReplyPacketName(v.substr(3));
+      if (!ReplyPacketExists(s.Import.RepFileName)) return false;
     }
-    if (v.substr(0, 2) == "/K") s.DeleteRepFile = true;
-    if (v.substr(0, 2) == "/H") s.StripHighAscii = false;
-    if (v.substr(0, 2) == "/L") s.StripLowAscii = false;
+    if (v.substr(0, 2) == "/K") s.Import.DeleteRepFile = true;
+    if (v.substr(0, 2) == "/H") s.Import.StripHighAscii = false;
+    if (v.substr(0, 2) == "/L") s.Import.StripLowAscii = false;
   }
   return true;
 }

@@ -21,7 +21,8 @@ std::string ReplyPacketName(std::string_view after_prefix);
 bool ReplyPacketExists(std::string_view name);
 
 // Applies every option word in order. Stops at the first /F: whose file does
-// not exist and returns false; RepFileName then holds that name.
+// not exist and returns false; Import.RepFileName then holds that name. The
+// export's options are read apart (export_options.h).
 bool ApplyOptions(const std::vector<std::string>& words, RunSettings& settings);
 
 // The words that do not begin with "/", joined by blanks; a blank in front

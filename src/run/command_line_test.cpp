@@ -49,12 +49,12 @@ TEST_F(OptionPassTest, FlagsAndPrefixes) {
   for (const auto& c : cases) {
     RunSettings s;
     EXPECT_TRUE(ApplyOptions(c.words, s));
-    EXPECT_EQ(s.DeleteRepFile, c.del) << c.words[0];
-    EXPECT_EQ(s.StripHighAscii, c.high) << c.words[0];
-    EXPECT_EQ(s.StripLowAscii, c.low) << c.words[0];
-    EXPECT_EQ(s.StripTearLines, c.strip) << c.words[0];
-    EXPECT_EQ(s.MarkEchoExported, c.echo) << c.words[0];
-    EXPECT_EQ(s.NoViaLine, c.novia) << c.words[0];
+    EXPECT_EQ(s.Import.DeleteRepFile, c.del) << c.words[0];
+    EXPECT_EQ(s.Import.StripHighAscii, c.high) << c.words[0];
+    EXPECT_EQ(s.Import.StripLowAscii, c.low) << c.words[0];
+    EXPECT_EQ(s.Import.StripTearLines, c.strip) << c.words[0];
+    EXPECT_EQ(s.Import.MarkEchoExported, c.echo) << c.words[0];
+    EXPECT_EQ(s.Import.NoViaLine, c.novia) << c.words[0];
     EXPECT_EQ(s.ImportMode, c.import) << c.words[0];
   }
 }
@@ -64,18 +64,18 @@ TEST_F(OptionPassTest, ReplyPacketChecks) {
   ::mkdir((dir_ / "DIR.REP").c_str(), 0777);
   RunSettings s;
   EXPECT_TRUE(ApplyOptions({"/f:northbbs"}, s));
-  EXPECT_EQ(s.RepFileName, "NORTHBBS.REP");
+  EXPECT_EQ(s.Import.RepFileName, "NORTHBBS.REP");
   RunSettings missing;
   EXPECT_FALSE(ApplyOptions({"/F:MISSING", "/K"}, missing));
-  EXPECT_EQ(missing.RepFileName, "MISSING.REP");
-  EXPECT_FALSE(missing.DeleteRepFile);  // the words after it are not looked at
+  EXPECT_EQ(missing.Import.RepFileName, "MISSING.REP");
+  EXPECT_FALSE(missing.Import.DeleteRepFile);  // the words after it are not looked at
   RunSettings empty;
   EXPECT_FALSE(ApplyOptions({"/F:"}, empty));
   RunSettings dir;
   EXPECT_FALSE(ApplyOptions({"/F:DIR"}, dir));
   RunSettings last;  // each one is checked; the last one wins
   EXPECT_TRUE(ApplyOptions({"/F:NORTHBBS", "/f:NorthBBS.rep"}, last));
-  EXPECT_EQ(last.RepFileName, "NORTHBBS.REP");
+  EXPECT_EQ(last.Import.RepFileName, "NORTHBBS.REP");
 }
 
 TEST(CommandLineNameTest, Words) {

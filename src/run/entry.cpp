@@ -1,5 +1,6 @@
 #include "run/entry.h"
 
+#include "board/board_session.h"
 #include "export/export_run.h"
 #include "import/import_run.h"
 #include "platform/environment.h"
@@ -35,13 +36,13 @@ void CheckRaVariable(RunSettings& s) {
 
 void ShowUsage() {
   screen::Beep();
-  screen::WriteCentred(WindowId::kBanner, 3, 0x1F,
+  screen::WriteCentred(WindowId::kBanner, 3, screen::kAttrTitleLine,
                        "DESKMAIL <User Name> [/D:target dir] [/N:packet name] [/NU] [/NS]");
   screen::WriteCentred(WindowId::kBanner, 5, 0x1D, "OR");
-  screen::WriteCentred(WindowId::kBanner, 7, 0x1F, "DESKMAIL /R /F:<REPname> [/K] [/H] [/L] [/S] [/E]");
-  screen::WriteAt(WindowId::kStatus, 1, 2, 0x1F, "Examples:");
-  screen::WriteAt(WindowId::kStatus, 3, 2, 0x1F, "  DESKMAIL Joe Blow /D:C:\\TMP /N:MYPACKET /NU /NS");
-  screen::WriteAt(WindowId::kStatus, 5, 2, 0x1F, "  DESKMAIL /R /F:C:\\QWK\\NORTHBBS.REP /K /S");
+  screen::WriteCentred(WindowId::kBanner, 7, screen::kAttrTitleLine, "DESKMAIL /R /F:<REPname> [/K] [/H] [/L] [/S] [/E]");
+  screen::WriteAt(WindowId::kStatus, 1, 2, screen::kAttrTitleLine, "Examples:");
+  screen::WriteAt(WindowId::kStatus, 3, 2, screen::kAttrTitleLine, "  DESKMAIL Joe Blow /D:C:\\TMP /N:MYPACKET /NU /NS");
+  screen::WriteAt(WindowId::kStatus, 5, 2, screen::kAttrTitleLine, "  DESKMAIL /R /F:C:\\QWK\\NORTHBBS.REP /K /S");
   screen::WriteCentred(WindowId::kStatus, 8, 0x17, "Press Any Key");
   screen::WaitForKey();
 }
@@ -49,22 +50,26 @@ void ShowUsage() {
 void RunProgram(const std::vector<std::string>& words) {
   screen::StartScreen();
   screen::OpenRunWindows();
-  RunSettings& s = MutableSettings();
+  RunSettings s;
   CheckRaVariable(s);
   if (words.empty()) {
     ShowUsage();
     EndRun(kExitFailure);
   }
   s.Words = words;
-  if (!ApplyOptions(words, s)) FailRun(7, " Unable to locate/open " + s.RepFileName, 3000, kExitFailure);
+  if (!ApplyOptions(words, s))
+    FailRun(7, " Unable to locate/open " + s.Import.RepFileName, 3000, kExitFailure);
+  s.Export = exporter::ReadExportOptions(words);
   s.CommandLineName = BuildCommandLineName(words, s.ImportMode);
   s.RaDirectory = text::Cut(WithBackslash(s.RaDirectory), 255);
-  SetUpBoard();
+  board::BoardSession board;
+  board::UserSession user;
+  SetUpBoard(s, board, user);
   if (s.ImportMode)
-    reply::ImportReplies();
+    importer::ImportReplies(s.Import, board);
   else
-    qwk::RunExport();
-  CloseMessageBase();
+    exporter::RunExport(s.Export, s.CommandLineName, board, user);
+  board::CloseMessageBase(board);
   screen::Pause(1500);
   EndRun(kExitNormal);
 }

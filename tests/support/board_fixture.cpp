@@ -5,39 +5,24 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "board/board_state.h"
+#include "board/area_files.h"
+
 
 namespace testsupport {
-namespace {
 
-void OpenOrThrow(platform::TypedFile& file, const std::string& path, std::size_t record_size) {
-  file.Assign(path, record_size);
-  if (file.Open() != 0) throw std::runtime_error("cannot open " + path);
+void OpenTestBoard(board::BoardSession& session, const std::string& dir) {
+  board::CloseMessageBase(session);
+  session.ra_directory = dir;
+  session.locking_in_use = false;
+  const std::string_view missing = board::OpenMessageBase(session, dir);
+  if (!missing.empty()) throw std::runtime_error("cannot open " + dir + std::string(missing));
 }
 
-}  // namespace
-
-void OpenTestBoard(const std::string& dir) {
-  board::BoardState& b = board::Board();
-  CloseTestBoard();
-  b.message_base_path = dir;
-  b.msg_info_name = dir + "MSGINFO.BBS";
-  b.msg_to_idx_name = dir + "MSGTOIDX.BBS";
-  OpenOrThrow(b.msg_idx, dir + "MSGIDX.BBS", 3);
-  OpenOrThrow(b.msg_hdr, dir + "MSGHDR.BBS", 187);
-  OpenOrThrow(b.msg_txt, dir + "MSGTXT.BBS", 256);
-}
-
-void CloseTestBoard() {
-  board::BoardState& b = board::Board();
-  b.msg_idx.Close();
-  b.msg_hdr.Close();
-  b.msg_txt.Close();
-  b.lock_handle.Close();
-  b.locking_in_use = false;
-  b.message_base_path.clear();
-  b.msg_info_name.clear();
-  b.msg_to_idx_name.clear();
+void LoadTestBoardRecords(board::BoardSession& session, const std::string& dir) {
+  const Bytes config = ReadFileBytes(dir + "CONFIG.RA");
+  if (config.size() != session.config.raw.size()) throw std::runtime_error("bad CONFIG.RA");
+  std::copy(config.begin(), config.end(), session.config.raw.begin());
+  if (board::LoadAreaTable(dir, session.areas) != 0) throw std::runtime_error("no MESSAGES.RA");
 }
 
 int ScriptedLockDevice::LockRange(platform::TypedFile& file, bool lock, std::uint32_t offset,

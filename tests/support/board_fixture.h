@@ -1,6 +1,6 @@
-// Points the run's board (board::Board()) at a board that the board writer
-// put into a directory, as the board set-up would leave it: the three message
-// base files open, MSGINFO.BBS and MSGTOIDX.BBS bound by name, locking off.
+// A board session on a board that the board writer put into a directory, as
+// the board set-up would leave it: the three message base files open,
+// MSGINFO.BBS and MSGTOIDX.BBS bound by name, locking off.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,17 +11,21 @@
 #include <thread>
 #include <vector>
 
-#include "board/region_lock.h"
+#include "board/board_session.h"
+#include "board/lock_device.h"
 #include "platform/clock.h"
 #include "support/board_writer.h"
 #include "support/run_program.h"
 
 namespace testsupport {
 
-// dir is a host path ending in "/". Throws when a file cannot be opened.
-void OpenTestBoard(const std::string& dir);
-// Closes the files again and forgets the names.
-void CloseTestBoard();
+// Opens the message base in dir, a host path ending in "/", as the board
+// set-up does, and binds the board's RA directory to it too. Throws when a
+// file cannot be opened.
+void OpenTestBoard(board::BoardSession& session, const std::string& dir);
+// Loads CONFIG.RA as written and the area table of MESSAGES.RA into the
+// session, as the set-up does for an import.
+void LoadTestBoardRecords(board::BoardSession& session, const std::string& dir);
 
 // A fresh temporary directory for a board; dir ends in "/".
 struct BoardDir {
@@ -29,19 +33,19 @@ struct BoardDir {
   std::string dir = tmp.path() + "/";
 };
 
-// A test on a board written into a fresh directory, with the run's board
-// pointed at it by WriteAndOpen and closed again after the test.
+// A test on a board written into a fresh directory, with a session opened
+// on it by WriteAndOpen.
 class BoardTest : public ::testing::Test {
  protected:
   void WriteAndOpen(const BoardSpec& spec) {
     WriteBoard(spec, dir);
-    OpenTestBoard(dir);
+    OpenTestBoard(session, dir);
   }
-  void TearDown() override { CloseTestBoard(); }
   Bytes File(const std::string& name) const { return ReadFileBytes(dir + name); }
 
   TempDir tmp;
   std::string dir = tmp.path() + "/";
+  board::BoardSession session;
 };
 
 // For a death test of the run-time error end: that line goes to standard

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "board/board_state.h"
+#include "board/board_session.h"
 #include "board/config_records.h"
 #include "board/msgbase_records.h"
 #include "support/board_writer.h"

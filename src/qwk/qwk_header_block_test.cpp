@@ -1,7 +1,8 @@
-#include "export/qwk_header_block.h"
+#include "qwk/qwk_header_block.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "support/export_records.h"
@@ -27,8 +28,8 @@ TEST(QwkHeaderBlockTest, EveryFieldOfAPrivateMessage) {
   f.to = "Joe Blow";                                // 8 characters
   f.from = "averyveryverylongsendername of 30";     // more than 25
   f.subject = "Re: Mixed Case Subject Line, long";  // more than 25, case kept
-  QwkHeaderBlock h = HeaderBlockFor(MakeHeader(f));
-  SetBlockCount(h, 3);
+  QwkBlock b = HeaderBlockBytes(MakeHeader(f));
+  PutBlockCount(b, 3);
 
   const std::string expected = std::string("+") +             // 0 status
                                "1234   " +                    // 1 number
@@ -44,7 +45,7 @@ TEST(QwkHeaderBlockTest, EveryFieldOfAPrivateMessage) {
                                std::string("\x05\x00", 2) +   // 123 conference, little-endian
                                "   ";                         // 125 filler
   ASSERT_EQ(expected.size(), 128u);
-  EXPECT_EQ(AsText(h.Encode()), expected);
+  EXPECT_EQ(AsText(b), expected);
 }
 
 TEST(QwkHeaderBlockTest, PublicMessageWithReferenceAndShortFields) {
@@ -58,9 +59,9 @@ TEST(QwkHeaderBlockTest, PublicMessageWithReferenceAndShortFields) {
   f.to = "All";
   f.from = "Sysop";
   f.subject = "";
-  QwkHeaderBlock h = HeaderBlockFor(MakeHeader(f));
-  SetBlockCount(h, 255);
-  const QwkBlock b = h.Encode();
+  QwkBlock b = HeaderBlockBytes(MakeHeader(f));
+  PutBlockCount(b, 1234567);  // wider than its 6 columns: cut
+  PutBlockCount(b, 255);      // and blank-filled again
   const std::string s = AsText(b);
   EXPECT_EQ(s.substr(0, 1), " ");
   EXPECT_EQ(s.substr(1, 7), "7      ");
@@ -77,32 +78,33 @@ TEST(QwkHeaderBlockTest, PublicMessageWithReferenceAndShortFields) {
 TEST(QwkHeaderBlockTest, ToNameCutTo25AndUpperCased) {
   MessageSpec f;
   f.to = "abcdefghijklmnopqrstuvwxyz1234";  // 30 characters
-  const QwkHeaderBlock h = HeaderBlockFor(MakeHeader(f));
-  EXPECT_EQ(h.QwkTo, "ABCDEFGHIJKLMNOPQRSTUVWXY");
+  EXPECT_EQ(QwkToOf(HeaderBlockBytes(MakeHeader(f))), "ABCDEFGHIJKLMNOPQRSTUVWXY");
   f.to = "J\x81rgen";  // the code page's case map applies
-  EXPECT_EQ(HeaderBlockFor(MakeHeader(f)).QwkTo, "J\x9ARGEN" + std::string(19, ' '));
+  EXPECT_EQ(QwkToOf(HeaderBlockBytes(MakeHeader(f))), "J\x9ARGEN" + std::string(19, ' '));
 }
 
-TEST(QwkHeaderBlockTest, EncodeCutsAndFillsDecodeReadsBack) {
-  QwkHeaderBlock h;
-  h.QwkStatus = '*';
-  h.QwkNumber = "123456789";  // wider than its 7 columns
-  h.QwkTo = "X";
-  h.QwkConference = 0x0102;
-  const QwkBlock b = h.Encode();
-  EXPECT_EQ(AsText(b).substr(1, 7), "1234567");
-  EXPECT_EQ(AsText(b).substr(8, 8), "        ");
-  EXPECT_EQ(b[123], 0x02);
-  EXPECT_EQ(b[124], 0x01);
+TEST(QwkHeaderBlockTest, DecodeReadsEveryFieldAtItsFullWidth) {
+  std::string bytes = std::string("*") + "1234567" + "03-07-93" + "14:05" + "X" +
+                      std::string(24, ' ') + std::string(25, 'F') + std::string(25, 'S') +
+                      std::string(12, ' ') + "12      " + "      " + "\xE1" +
+                      std::string("\x02\x01", 2) + "abc";
+  ASSERT_EQ(bytes.size(), 128u);
+  QwkBlock b;
+  std::copy(bytes.begin(), bytes.end(), b.begin());
 
   const QwkHeaderBlock d = QwkHeaderBlock::Decode(b);
   EXPECT_EQ(d.QwkStatus, '*');
   EXPECT_EQ(d.QwkNumber, "1234567");
+  EXPECT_EQ(d.QwkDate, "03-07-93");
+  EXPECT_EQ(d.QwkTime, "14:05");
   EXPECT_EQ(d.QwkTo, "X" + std::string(24, ' '));
+  EXPECT_EQ(d.QwkFrom, std::string(25, 'F'));
+  EXPECT_EQ(d.QwkSubject, std::string(25, 'S'));
+  EXPECT_EQ(d.QwkReference, "12      ");
   EXPECT_EQ(d.QwkBlockCount, "      ");
   EXPECT_EQ(d.QwkActive, kQwkActiveMark);
-  EXPECT_EQ(d.QwkConference, 0x0102);
-  EXPECT_EQ(d.Encode(), b);
+  EXPECT_EQ(d.QwkConference, 0x0102);  // little-endian
+  EXPECT_EQ(d.QwkFiller, "abc");
 }
 
 }  // namespace

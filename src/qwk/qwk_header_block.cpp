@@ -1,10 +1,11 @@
-#include "export/qwk_header_block.h"
+#include "qwk/qwk_header_block.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <string_view>
 
+#include "board/record_bytes.h"
 #include "text/text_helpers.h"
 
 namespace qwk {
@@ -60,20 +61,6 @@ void PutNumber(QwkBlock& block, const TextField& f, unsigned value) {
 
 }  // namespace
 
-QwkBlock QwkHeaderBlock::Encode() const {
-  QwkBlock block;
-  block.fill(' ');
-  block[kStatusAt] = QwkStatus;
-  for (const TextField& f : kTextFields) {
-    const std::string& value = this->*f.field;
-    std::copy_n(value.begin(), std::min(value.size(), f.width), &block[f.offset]);
-  }
-  block[kActiveAt] = QwkActive;
-  block[kConferenceAt] = static_cast<std::uint8_t>(QwkConference & 0xFF);
-  block[kConferenceAt + 1] = static_cast<std::uint8_t>(QwkConference >> 8);
-  return block;
-}
-
 QwkHeaderBlock QwkHeaderBlock::Decode(std::span<const std::uint8_t, kQwkBlockSize> block) {
   QwkHeaderBlock h;
   h.QwkStatus = block[kStatusAt];
@@ -81,8 +68,7 @@ QwkHeaderBlock QwkHeaderBlock::Decode(std::span<const std::uint8_t, kQwkBlockSiz
     h.*f.field = std::string(reinterpret_cast<const char*>(block.data() + f.offset), f.width);
   }
   h.QwkActive = block[kActiveAt];
-  h.QwkConference =
-      static_cast<std::uint16_t>(block[kConferenceAt] | (block[kConferenceAt + 1] << 8));
+  h.QwkConference = board::GetWord(block, kConferenceAt);
   return h;
 }
 
@@ -98,8 +84,7 @@ QwkBlock HeaderBlockBytes(const board::MsgHeader& header) {
   PutText(block, kSubject, header.Subject());
   if (header.ReplyToNumber() != 0) PutNumber(block, kReference, header.ReplyToNumber());
   block[kActiveAt] = kQwkActiveMark;
-  block[kConferenceAt] = header.AreaNumber();
-  block[kConferenceAt + 1] = 0;
+  board::PutWord(block, kConferenceAt, header.AreaNumber());
   return block;
 }
 
@@ -110,15 +95,6 @@ void PutBlockCount(QwkBlock& block, unsigned count) {
 
 std::string_view QwkToOf(const QwkBlock& block) {
   return std::string_view(reinterpret_cast<const char*>(&block[kTo.offset]), kTo.width);
-}
-
-QwkHeaderBlock HeaderBlockFor(const board::MsgHeader& header) {
-  return QwkHeaderBlock::Decode(HeaderBlockBytes(header));
-}
-
-void SetBlockCount(QwkHeaderBlock& h, unsigned count) {
-  h.QwkBlockCount = std::to_string(count);
-  h.QwkBlockCount.resize(kBlockCount.width, ' ');
 }
 
 }  // namespace qwk

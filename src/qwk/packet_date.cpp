@@ -1,4 +1,4 @@
-#include "export/packet_date.h"
+#include "qwk/packet_date.h"
 
 namespace qwk {
 

@@ -1,4 +1,4 @@
-#include "export/mbf.h"
+#include "qwk/mbf.h"
 
 #include <bit>
 

@@ -4,9 +4,10 @@
 // byte), blank-filled on the right, except the status and active bytes and
 // the little-endian conference word.
 //
-// Encode always gives exactly 128 bytes: a text field longer than its width
-// is cut, a shorter one blank-filled. Decode takes any 128 bytes and never
-// fails; the text fields come back at their full width, blanks included.
+// A board message's block is built straight into its 128 bytes (an export
+// builds one per message): a text field longer than its width is cut, a
+// shorter one blank-filled. Decode takes any 128 bytes and never fails; the
+// text fields come back at their full width, blanks included.
 #pragma once
 
 #include <array>
@@ -41,24 +42,18 @@ struct QwkHeaderBlock {
   std::uint16_t QwkConference = 0;          // 123, 2 bytes little-endian
   std::string QwkFiller;                    // 125, width 3
 
-  QwkBlock Encode() const;
   static QwkHeaderBlock Decode(std::span<const std::uint8_t, kQwkBlockSize> block);
 };
 
-// The header block of a board message, every text field at its full width
-// and every field but QwkBlockCount (left blank) filled in: private status,
-// number, date and time as stored, addressee and sender cut to 25 and
-// upper-cased, subject cut to 25 in its own case, reference blank for 0,
-// conference = area number. The header is only read.
-QwkHeaderBlock HeaderBlockFor(const board::MsgHeader& header);
-// The same block as its 128 bytes, built straight from the header (an export
-// builds one per message); PutBlockCount then fills in QwkBlockCount.
+// The header block of a board message, every field but QwkBlockCount (left
+// blank) filled in: private status, number, date and time as stored,
+// addressee and sender cut to 25 and upper-cased, subject cut to 25 in its
+// own case, reference blank for 0, conference = area number. The header is
+// only read.
 QwkBlock HeaderBlockBytes(const board::MsgHeader& header);
+// QwkBlockCount as decimal text, left-justified in its 6 columns.
 void PutBlockCount(QwkBlock& block, unsigned count);
 // QwkTo of a block, its 25 characters.
 std::string_view QwkToOf(const QwkBlock& block);
-
-// QwkBlockCount as decimal text, left-justified in its 6 columns.
-void SetBlockCount(QwkHeaderBlock& h, unsigned count);
 
 }  // namespace qwk

@@ -1,0 +1,25 @@
+#include "board/board_session.h"
+
+#include "board/board_open.h"
+
+namespace board {
+
+std::string_view OpenMessageBase(BoardSession& board, const std::string& base) {
+  board.message_base_path = base;
+  board.msg_to_idx_name = base + "MSGTOIDX.BBS";
+  board.msg_info_name = base + "MSGINFO.BBS";
+  if (OpenBoardFile(board.msg_idx, base + "MSGIDX.BBS", MsgIndexEntry::kSize) != 0)
+    return "MSGIDX.BBS";
+  if (OpenBoardFile(board.msg_hdr, base + "MSGHDR.BBS", MsgHeader::kSize) != 0) return "MSGHDR.BBS";
+  OpenBoardFileOrEnd(board.msg_txt, base + "MSGTXT.BBS", MsgTextRecord::kSize);
+  return {};
+}
+
+void CloseMessageBase(BoardSession& board) {
+  board.msg_idx.Close();
+  board.msg_hdr.Close();
+  board.msg_txt.Close();
+  board.lock_handle.Close();
+}
+
+}  // namespace board
