@@ -1,0 +1,76 @@
+#include "export/export_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "board/board_files.h"
+#include "board/msgbase_records.h"
+#include "support/archiver_env.h"
+#include "support/board_fixture.h"
+#include "support/board_writer.h"
+#include "support/status_window.h"
+
+namespace exporter {
+namespace {
+
+// An export handed its own sessions, on a board in the sandbox's current
+// directory with no archiver to be found.
+class ExportRunTest : public testsupport::ArchiverTest {
+ protected:
+  void SetUp() override {
+    ArchiverTest::SetUp();
+    dir_ = Cwd() + "/";
+    testsupport::BoardSpec spec;
+    spec.users = {{.name = "Joe Blow", .selection_words = {1}}};
+    spec.areas = {{.number = 1, .name = "General"}};
+    spec.messages = {{.area = 1, .number = 1, .to = "Joe Blow", .text = "Hi\r"},
+                     {.area = 1, .number = 2, .to = "All", .text = "News\r"}};
+    testsupport::WriteBoard(spec, dir_);
+    testsupport::OpenTestBoard(board_, dir_);
+    testsupport::LoadTestBoardRecords(board_, dir_);
+    board::FoundUser found;
+    ASSERT_EQ(board::FindUser(dir_, "Joe Blow", found), 0);
+    ASSERT_TRUE(found.found);
+    user_.user = found.record;
+    ASSERT_EQ(board::ReadLastRead(dir_, found.record_number, user_.last_read), 0);
+    options_.UpdatePointers = false;
+  }
+
+  std::string dir_;
+  board::BoardSession board_;
+  board::UserSession user_;
+  ExportOptions options_;
+};
+
+// The received mark cannot be had: the message still goes into the packet,
+// its header stays as it was, and the export says so and pauses.
+TEST_F(ExportRunTest, ABusyBaseLeavesTheMarkOutAndSaysSo) {
+  testsupport::ScriptedLockDevice busy({33});
+  board_.lock_device = &busy;
+  board_.locking_in_use = true;
+  const testsupport::Bytes headers = testsupport::ReadFileBytes(dir_ + "MSGHDR.BBS");
+
+  RunExport(options_, "Joe Blow", board_, user_);
+
+  EXPECT_EQ(busy.Locks(), 151);  // one mark, for the one message to Joe
+  EXPECT_EQ(testsupport::ReadFileBytes(dir_ + "MSGHDR.BBS"), headers);
+  // Producer block, then two messages of one header and one text block each.
+  EXPECT_EQ(testsupport::ReadFileBytes(dir_ + "MESSAGES.DAT").size(), 5u * 128);
+  const std::string status = testsupport::StatusWindowText();
+  EXPECT_NE(status.find("Message base busy: message 1 not marked received."), std::string::npos)
+      << status;
+  const auto& pauses = Pauses();
+  EXPECT_TRUE(std::any_of(pauses.begin(), pauses.end(),
+                          [](const testsupport::RecordedPause& p) { return p.ms == 2500; }));
+}
+
+TEST_F(ExportRunTest, TheMarkIsSetWhenTheLockIsHad) {
+  RunExport(options_, "Joe Blow", board_, user_);
+  const testsupport::Bytes headers = testsupport::ReadFileBytes(dir_ + "MSGHDR.BBS");
+  EXPECT_EQ(headers[24] & board::kAttrReceived, board::kAttrReceived);
+  EXPECT_EQ(headers[187 + 24] & board::kAttrReceived, 0);
+}
+
+}  // namespace
+}  // namespace exporter
