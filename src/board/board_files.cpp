@@ -1,14 +1,14 @@
 #include "board/board_files.h"
 
 #include "board/board_open.h"
+#include "platform/dos_path.h"
 #include "text/text_helpers.h"
 
 namespace board {
 
 std::string WithFinalBackslash(std::string_view path) {
-  std::string result(path);
-  if (result.empty() || (result.back() != '\\' && result.back() != '/')) result += '\\';
-  return text::Cut(result, kMessageBasePathMax);
+  return text::Cut(platform::WithFinalBackslash(path, platform::SeparatorsAtEnd::kBackslashOrSlash),
+                   kMessageBasePathMax);
 }
 
 int LoadBoardConfig(std::string_view ra_dir, BoardConfig& config) {
@@ -21,26 +21,18 @@ int LoadBoardConfig(std::string_view ra_dir, BoardConfig& config) {
   return 0;
 }
 
-namespace {
-
-std::string MatchKey(std::string_view name) {
-  return text::UpperCase(text::TrimBlanks(name));
-}
-
-}  // namespace
-
 int FindUser(std::string_view message_base_path, std::string_view name, FoundUser& result) {
   platform::TypedFile file;
   const int error =
       OpenBoardFile(file, std::string(message_base_path) + "USERS.BBS", UserRecord::kSize);
   if (error != 0) return error;
-  const std::string wanted = MatchKey(name);
+  const std::string wanted = text::MatchKey(name);
   result.found = false;
   std::uint32_t read = 0;
   while (!file.Eof()) {
     file.Read(result.record.bytes());
     ++read;
-    if (MatchKey(result.record.UserName()) == wanted) {
+    if (text::MatchKey(result.record.UserName()) == wanted) {
       result.found = true;
       result.record_number = static_cast<std::uint16_t>((read - 1) & 0xFFFF);
       break;

@@ -29,11 +29,6 @@ class Lines {
   std::string text_;
 };
 
-std::string WithoutTrailingBlanks(std::string s) {
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.pop_back();
-  return s;
-}
-
 std::string FirstWord(std::string_view s) {
   const std::size_t start = s.find_first_not_of(' ');
   if (start == std::string_view::npos) return {};
@@ -44,7 +39,7 @@ std::string FirstWord(std::string_view s) {
 
 std::string ControlFileText(const ControlFileInputs& in, const RefusalLines& refusal) {
   const board::UserRecord& user = in.user;
-  const std::string user_name = WithoutTrailingBlanks(text::CapitaliseName(user.UserName()));
+  const std::string user_name = text::WithoutTrailingControls(text::CapitaliseName(user.UserName()));
   const platform::LocalDateTime& t = in.packet_start;
 
   int defined = 0;

@@ -1,5 +1,6 @@
 #include "export/export_options.h"
 
+#include "platform/dos_path.h"
 #include "platform/files.h"
 #include "text/text_helpers.h"
 
@@ -15,8 +16,9 @@ ExportOptions ReadExportOptions(const std::vector<std::string>& words) {
       o.PacketName = text::Cut(value.substr(0, value.find('.')), 8);
     }
     if (u.substr(0, 3) == "/D:") o.TargetDir = text::Cut(u.substr(3), 255);
-    if (!o.TargetDir.empty() && o.TargetDir.back() != '\\') {
-      o.TargetDir = text::Cut(o.TargetDir + '\\', 255);
+    if (!o.TargetDir.empty()) {
+      o.TargetDir = text::Cut(
+          platform::WithFinalBackslash(o.TargetDir, platform::SeparatorsAtEnd::kBackslash), 255);
     }
     if (u == "/NU") o.UpdatePointers = false;
     if (u == "/NS") o.LinkWatchMode = true;

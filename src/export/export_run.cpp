@@ -33,15 +33,15 @@ constexpr std::size_t kNameWidth = 25;
 constexpr std::uint32_t kBusyPauseMs = 2500;
 
 // Padded with blanks to 25 (a longer text stays as it is) and upper-cased.
-std::string NameKey(std::string_view name) {
+std::string QwkNameKey(std::string_view name) {
   std::string s(name);
   if (s.size() < kNameWidth) s.resize(kNameWidth, ' ');
   return text::UpperCase(s);
 }
 
-// Whether NameKey(name) would equal key, a NameKey itself, without building
+// Whether QwkNameKey(name) would equal key, a QwkNameKey itself, without building
 // it: the scan asks this of every new message.
-bool HasNameKey(std::string_view name, std::string_view key) {
+bool HasQwkNameKey(std::string_view name, std::string_view key) {
   if (std::max(name.size(), kNameWidth) != key.size()) return false;
   for (std::size_t i = 0; i < key.size(); ++i) {
     const unsigned char c =
@@ -115,7 +115,7 @@ class Scan {
         u_(user),
         messages_(messages),
         indexes_(indexes),
-        user_key_(NameKey(WithoutLeadingBlanks(command_line_name))) {}
+        user_key_(QwkNameKey(WithoutLeadingBlanks(command_line_name))) {}
 
   long Run() {
     JudgeAreas();
@@ -148,7 +148,7 @@ class Scan {
     if (!is_new || !readable) return;
     board::MsgHeader header;
     board::ReadHeader(record, header, b_.msg_hdr);
-    if (HasNameKey(header.ToName(), user_key_)) {
+    if (HasQwkNameKey(header.ToName(), user_key_)) {
       Export(header, area);
       if (!board::MarkReceived(b_, record)) ReportNotMarked(header);
     } else if ((header.MsgAttributes() & board::kAttrPrivate) != 0) {

@@ -11,11 +11,6 @@
 namespace exporter {
 namespace {
 
-// The form in which a name is compared for PERSONAL.NDX.
-std::string NameKey(std::string_view name) {
-  return text::UpperCase(text::TrimBlanks(name));
-}
-
 // Whether a name, trimmed and upper-cased, is the given key, without
 // building the trimmed text: this runs once for every exported message.
 bool SameName(std::string_view name, std::string_view key) {
@@ -68,7 +63,7 @@ std::string AreaIndexName(std::uint8_t area) {
 
 void IndexFiles::BeginIndexFiles(std::string_view target_dir, std::string_view user_name) {
   target_dir_ = target_dir;
-  user_key_ = NameKey(user_name);
+  user_key_ = text::MatchKey(user_name);
   slots_.assign(kAreas * kSlotSize, 0);
   pending_.fill(0);
   written_this_run_.reset();

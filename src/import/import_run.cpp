@@ -7,6 +7,7 @@
 #include "import/reply_posting.h"
 #include "import/reply_reader.h"
 #include "platform/dos_error.h"
+#include "platform/dos_path.h"
 #include "platform/files.h"
 #include "platform/run_error.h"
 #include "platform/typed_file.h"
@@ -107,9 +108,7 @@ bool PostAllReplies(const ImportOptions& s, board::BoardSession& board,
 }  // namespace
 
 std::string WorkDirectoryPath() {
-  std::string path = platform::CurrentDirectory();
-  if (path.empty() || (path.back() != '\\' && path.back() != '/')) path += '\\';
-  return path + std::string(kWorkDirectory);
+  return platform::JoinDosPath(platform::CurrentDirectory(), kWorkDirectory);
 }
 
 void ImportReplies(const ImportOptions& s, board::BoardSession& board) {

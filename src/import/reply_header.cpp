@@ -15,11 +15,6 @@ constexpr std::size_t kSubjectRoom = 72;
 constexpr std::string_view kNetPrefix = "NET>";
 constexpr std::string_view kNetDelimiters = "\r./:>";
 
-std::string WithoutTrailingControls(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
-  return std::string(s);
-}
-
 std::string_view WithoutBlanksAround(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -75,7 +70,7 @@ std::uint16_t ReferenceNumber(std::string_view qwk_reference) {
 }
 
 std::string StoredName(std::string_view qwk_name) {
-  return text::Cut(text::CapitaliseName(WithoutTrailingControls(qwk_name)), kNameRoom);
+  return text::Cut(text::CapitaliseName(text::WithoutTrailingControls(qwk_name)), kNameRoom);
 }
 
 board::MsgHeader ComposeHeader(const HeaderInputs& in) {
@@ -105,7 +100,7 @@ board::MsgHeader ComposeHeader(const HeaderInputs& in) {
   h.SetPostTime(qwk::PacketTime(in.now));
   h.SetToName(StoredName(in.block.QwkTo));
   h.SetFromName(StoredName(in.block.QwkFrom));
-  h.SetSubject(text::Cut(WithoutTrailingControls(in.block.QwkSubject), kSubjectRoom));
+  h.SetSubject(text::Cut(text::WithoutTrailingControls(in.block.QwkSubject), kSubjectRoom));
   return h;
 }
 

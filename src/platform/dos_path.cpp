@@ -214,11 +214,17 @@ HostPath ResolveDosPath(std::string_view dos_path) {
   return result;
 }
 
-std::string JoinDosPath(std::string_view dos_dir, std::string_view name) {
+std::string WithFinalBackslash(std::string_view dos_dir, SeparatorsAtEnd counted) {
   std::string path(dos_dir);
-  if (path.empty() || (path.back() != '\\' && path.back() != '/')) path += '\\';
-  path += name;
+  const bool ends_in_one = !path.empty() && (counted == SeparatorsAtEnd::kBackslash
+                                                 ? path.back() == '\\'
+                                                 : IsSeparator(path.back()));
+  if (!ends_in_one) path += '\\';
   return path;
+}
+
+std::string JoinDosPath(std::string_view dos_dir, std::string_view name) {
+  return WithFinalBackslash(dos_dir, SeparatorsAtEnd::kBackslashOrSlash) + std::string(name);
 }
 
 std::string HostBaseName(std::string_view host_path) {

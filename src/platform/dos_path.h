@@ -16,8 +16,17 @@ struct HostPath {
 
 HostPath ResolveDosPath(std::string_view dos_path);
 
-// A name inside a directory: the directory, "\" unless it already ends in a
-// separator, the name.
+// Which final characters count as a directory's separator already: the
+// backslash alone (paths as the sysop typed them, kept as typed), or either
+// separator (paths the program resolves and joins).
+enum class SeparatorsAtEnd { kBackslash, kBackslashOrSlash };
+
+// The directory with "\" appended unless it already ends in a separator
+// that counts; an empty directory becomes "\".
+std::string WithFinalBackslash(std::string_view dos_dir, SeparatorsAtEnd counted);
+
+// A name inside a directory: WithFinalBackslash (either separator counts),
+// then the name.
 std::string JoinDosPath(std::string_view dos_dir, std::string_view name);
 
 // The last component of a host path.

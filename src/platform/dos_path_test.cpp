@@ -88,6 +88,25 @@ TEST(DirectorySnapshotTest, AnyOtherDirectoryChangeEndsItsUse) {
   EXPECT_EQ(ResolveDosPath(target + "LATE.NDX").path, dir / "late.ndx");
 }
 
+TEST(FinalBackslashTest, WhichSeparatorsCount) {
+  struct Case {
+    std::string dir;
+    SeparatorsAtEnd counted;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"C:\\RA", SeparatorsAtEnd::kBackslash, "C:\\RA\\"},
+      {"C:\\RA\\", SeparatorsAtEnd::kBackslash, "C:\\RA\\"},
+      {"/srv/ra/", SeparatorsAtEnd::kBackslash, "/srv/ra/\\"},  // as typed: kept, one added
+      {"/srv/ra/", SeparatorsAtEnd::kBackslashOrSlash, "/srv/ra/"},
+      {"", SeparatorsAtEnd::kBackslash, "\\"},
+      {"", SeparatorsAtEnd::kBackslashOrSlash, "\\"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(WithFinalBackslash(c.dir, c.counted), c.result) << c.dir;
+  EXPECT_EQ(JoinDosPath("/", "DM.WRK"), "/DM.WRK");
+  EXPECT_EQ(JoinDosPath("/tmp", "DM.WRK"), "/tmp\\DM.WRK");
+}
+
 TEST(CommandWordsTest, JoinedAndSplitAgain) {
   const char* argv[] = {"deskmail", "Joe Blow", "/D:X", "J\xC3\xB6rg", "\xFF"};
   const auto words = CommandWords(5, argv);

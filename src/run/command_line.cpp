@@ -45,10 +45,4 @@ std::string BuildCommandLineName(const std::vector<std::string>& words, bool imp
   return name;
 }
 
-std::string WithBackslash(std::string_view dir) {
-  std::string out(dir);
-  if (out.empty() || out.back() != '\\') out += '\\';
-  return out;
-}
-
 }  // namespace run

@@ -86,10 +86,5 @@ TEST(CommandLineNameTest, Words) {
   EXPECT_EQ(BuildCommandLineName({std::string(200, 'a'), std::string(100, 'b')}, false).size(), 255u);
 }
 
-TEST(WithBackslashTest, Appends) {
-  EXPECT_EQ(WithBackslash("C:\\RA"), "C:\\RA\\");
-  EXPECT_EQ(WithBackslash("C:\\RA\\"), "C:\\RA\\");
-}
-
 }  // namespace
 }  // namespace run

@@ -3,6 +3,7 @@
 #include "board/board_session.h"
 #include "export/export_run.h"
 #include "import/import_run.h"
+#include "platform/dos_path.h"
 #include "platform/environment.h"
 #include "run/board_setup.h"
 #include "run/command_line.h"
@@ -61,7 +62,8 @@ void RunProgram(const std::vector<std::string>& words) {
     FailRun(7, " Unable to locate/open " + s.Import.RepFileName, 3000, kExitFailure);
   s.Export = exporter::ReadExportOptions(words);
   s.CommandLineName = BuildCommandLineName(words, s.ImportMode);
-  s.RaDirectory = text::Cut(WithBackslash(s.RaDirectory), 255);
+  s.RaDirectory =
+      text::Cut(platform::WithFinalBackslash(s.RaDirectory, platform::SeparatorsAtEnd::kBackslash), 255);
   board::BoardSession board;
   board::UserSession user;
   SetUpBoard(s, board, user);

@@ -33,12 +33,24 @@ std::string CapitaliseName(std::string_view s) {
   return out;
 }
 
+namespace {
+
+bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+}  // namespace
+
 std::string TrimBlanks(std::string_view s) {
-  auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlankOrControl(s.back())) s.remove_suffix(1);
+  while (!s.empty() && IsBlankOrControl(s.front())) s.remove_prefix(1);
   return std::string(s);
 }
+
+std::string WithoutTrailingControls(std::string_view s) {
+  while (!s.empty() && IsBlankOrControl(s.back())) s.remove_suffix(1);
+  return std::string(s);
+}
+
+std::string MatchKey(std::string_view name) { return UpperCase(TrimBlanks(name)); }
 
 std::string RightPart(std::string_view s, std::size_t n) {
   if (n >= s.size()) return std::string(s);

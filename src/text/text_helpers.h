@@ -18,6 +18,12 @@ std::string CapitaliseName(std::string_view s);
 
 // Without the leading and trailing characters of codes 0 to 32.
 std::string TrimBlanks(std::string_view s);
+// Without the trailing ones only.
+std::string WithoutTrailingControls(std::string_view s);
+
+// The form in which two names are the same person: TrimBlanks, then
+// UpperCase.
+std::string MatchKey(std::string_view name);
 
 // The last n characters, or the whole text when it is shorter.
 std::string RightPart(std::string_view s, std::size_t n);
