@@ -14,6 +14,8 @@ namespace {
 
 constexpr int kEndedBySignal = 1;  // the high byte DOS gave a child ended by the break key
 
+// One child runs at a time in the one process, and its exit code is asked
+// for after it ended, as of the system's own child call.
 bool g_swap_prepared = false;
 int g_child_exit_code = 0;
 

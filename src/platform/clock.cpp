@@ -22,6 +22,9 @@ class HostClock : public Clock {
   }
 };
 
+// The clock is one per process on purpose, like the machine's own: every
+// pause, wait and date of a run reads it, and tests swap in a fake with
+// SetClock rather than thread a clock through every call.
 HostClock g_host_clock;
 Clock* g_clock = &g_host_clock;
 

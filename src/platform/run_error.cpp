@@ -11,6 +11,9 @@
 namespace platform {
 namespace {
 
+// The run-time error end is one per process on purpose: it ends the process
+// from wherever the failure happens, so its hooks (the screen's last
+// picture, the terminal put back) are installed once at start-up.
 RunTimeErrorHook g_error_hook = nullptr;
 ExitHook g_exit_hook = nullptr;
 

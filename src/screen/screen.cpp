@@ -62,6 +62,8 @@ struct State {
   std::chrono::steady_clock::time_point last_show{};
 };
 
+// The screen is one per process on purpose: there is one console, and every
+// subsystem draws on it. Tests install their own devices with Install.
 State& S() {
   static State state;
   return state;
