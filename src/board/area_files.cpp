@@ -9,8 +9,8 @@
 namespace board {
 namespace {
 
-constexpr int kSelectionWords = 200;
-constexpr int kNetAddressCount = 10;
+constexpr int kSelectionWords = static_cast<int>(UserRecord::kAreaSelectionWords.count);
+constexpr int kNetAddressCount = static_cast<int>(BoardConfig::kNetAddressWords.count / 4);
 
 std::string AreaFileName(std::string_view ra_dir) {
   return std::string(ra_dir) + "MESSAGES.RA";
