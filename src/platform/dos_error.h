@@ -14,6 +14,7 @@ inline constexpr int kDosInvalidFunction = 1;  // also: no lock support
 inline constexpr int kDosLockViolation = 33;
 inline constexpr int kDosReadPastEnd = 100;
 inline constexpr int kDosWriteFailed = 101;
+inline constexpr int kDosFileNotOpen = 103;
 
 // Maps a host errno to the nearest DOS error code.
 int DosErrorFromErrno(int err);

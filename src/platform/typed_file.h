@@ -4,13 +4,13 @@
 // Open and Create return a DOS error code, for callers that report a missing
 // file themselves. Every other operation that fails ends the run as a
 // run-time error (run_error.h): 100 for a read past the end, 101 for a failed
-// write, the mapped code otherwise.
+// write, 103 for a file that is not open, the mapped code otherwise.
 //
 // Reads go through a read-ahead buffer, so a scan of small records costs one
 // system call per buffer, not per record. Writes go straight to the file and
-// keep the buffer coherent. DropReadBuffer forgets what was read ahead, for a
-// read that must see what another node wrote since; ReadFresh reads one
-// record that way without losing the rest of the read-ahead.
+// keep the buffer coherent. ReadFresh reads one record past the read-ahead,
+// for a read that must see what another node wrote since, and brings the
+// read-ahead up to date with it.
 #pragma once
 
 #include <cstddef>
@@ -23,17 +23,18 @@ namespace platform {
 
 class TypedFile {
  public:
-  static constexpr std::size_t kDefaultReadAhead = 64 * 1024;
+  static constexpr std::size_t kReadAheadBytes = 64 * 1024;
 
   TypedFile() = default;
-  TypedFile(std::string dos_path, std::size_t record_size) { Assign(std::move(dos_path), record_size); }
+  TypedFile(std::string dos_path, std::size_t record_size) {
+    Assign(std::move(dos_path), record_size);
+  }
   ~TypedFile();
   TypedFile(const TypedFile&) = delete;
   TypedFile& operator=(const TypedFile&) = delete;
 
   // Binds the DOS name and the record size without opening anything.
   void Assign(std::string dos_path, std::size_t record_size);
-  void SetReadAhead(std::size_t bytes);
 
   int Open();    // an existing file, read-write; 0 or a DOS error code
   int Create();  // created or emptied, read-write; 0 or a DOS error code
@@ -60,8 +61,6 @@ class TypedFile {
   // open file holds it, 1 when the file system cannot lock.
   int LockRange(bool lock, std::uint64_t offset, std::uint64_t length);
 
-  void DropReadBuffer() { buffer_len_ = 0; }
-
   const std::string& DosPath() const { return dos_path_; }
   std::size_t RecordSize() const { return record_size_; }
 
@@ -76,7 +75,6 @@ class TypedFile {
   std::size_t record_size_ = 1;
   int fd_ = -1;
   std::uint32_t position_ = 0;
-  std::size_t read_ahead_ = kDefaultReadAhead;
   std::vector<std::uint8_t> buffer_;
   std::uint64_t buffer_start_ = 0;
   std::size_t buffer_len_ = 0;
