@@ -46,6 +46,16 @@ struct MsgToEntry : RawRecord<36> {
   void SetToName(std::string_view s) { Put(raw, kToName, s); }
 };
 
+// ECHOMAIL.BBS and NETMAIL.BBS: the messages waiting to be sent, each as the
+// number of its header record.
+struct PendingEntry : RawRecord<2> {
+  static constexpr WordField kHeaderRecord{0};  // 0
+  static_assert(FieldEnd(kHeaderRecord) == kSize);
+
+  std::uint16_t HeaderRecord() const { return Get(raw, kHeaderRecord); }
+  void SetHeaderRecord(std::uint16_t v) { Put(raw, kHeaderRecord, v); }
+};
+
 inline constexpr std::uint8_t kAttrLocal = 64;
 inline constexpr std::uint8_t kAttrEchoPending = 32;
 inline constexpr std::uint8_t kAttrReceived = 16;

@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "board/board_open.h"
 #include "board/config_records.h"
+#include "board/msgbase_reader.h"
 #include "board/msgbase_records.h"
+#include "platform/dos_error.h"
 #include "support/board_fixture.h"
 #include "support/board_writer.h"
 #include "support/export_records.h"
@@ -112,6 +115,9 @@ TEST(RecordCodecTest, SettersPutEachFieldAtItsOffsetAndNothingElse) {
       {"MsgTextRecord",
        Encoded<MsgTextRecord>([&](MsgTextRecord& t) { t.SetText(long_text); }),
        {Text(0, std::string(255, 'x'))}},
+      {"PendingEntry",
+       Encoded<PendingEntry>([](PendingEntry& p) { p.SetHeaderRecord(0xBEEF); }),
+       {{0, {0xEF, 0xBE}}}},
   };
   for (const EncodeCase& c : cases) {
     Bytes expected(c.encoded.size(), kFill);
@@ -300,6 +306,30 @@ TEST(RecordCodecTest, OversizedLengthByteReadsAsTheRoomAllows) {
        testsupport::AreaRecordBytes(as), as.name},
   };
   for (const ClampCase& c : cases) EXPECT_EQ(c.read(c.record), c.expected) << c.field;
+}
+
+// A file bound with one record type cannot be read into another: the index
+// file read as headers ends the run before anything is read.
+TEST(RecordCodecTest, AHeaderReadFromTheIndexFileEndsTheRun) {
+  testsupport::BoardDir d;
+  testsupport::BoardSpec spec;
+  spec.messages.resize(70);  // 210 bytes: more than one header's worth
+  testsupport::WriteBoard(spec, d.dir);
+  const auto read_header = [&d] {
+    testsupport::OutputToStderr();
+    platform::TypedFile index;
+    if (OpenBoardFile<MsgIndexEntry>(index, d.dir + "MSGIDX.BBS") != 0) return;
+    MsgHeader header;
+    ReadHeader(0, header, index);
+  };
+  EXPECT_EXIT(read_header(), ::testing::ExitedWithCode(platform::kDosRecordSizeMismatch),
+              "^Runtime error 204 .*MSGIDX.BBS: read of 187 bytes in records of 3");
+
+  platform::TypedFile headers;
+  ASSERT_EQ(OpenBoardFile<MsgHeader>(headers, d.dir + "MSGHDR.BBS"), 0);
+  MsgHeader header;
+  ReadHeader(69, header, headers);
+  EXPECT_EQ(header.MsgNumber(), 1);
 }
 
 }  // namespace

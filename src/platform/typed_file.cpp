@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
@@ -122,14 +123,27 @@ void TypedFile::ReadBytes(std::uint8_t* out, std::size_t length) {
   }
 }
 
+// A buffer that is not one record of the bound size (several: one or more
+// whole records) ends the run before the file is touched.
+void TypedFile::RequireRecords(std::size_t length, bool several, const char* what) const {
+  const bool whole = several ? length != 0 && length % record_size_ == 0 : length == record_size_;
+  if (!whole) {
+    RunTimeError(kDosRecordSizeMismatch, dos_path_,
+                 std::string(what) + " of " + std::to_string(length) + " bytes in records of " +
+                     std::to_string(record_size_));
+  }
+}
+
 void TypedFile::Read(std::span<std::uint8_t> record) {
-  ReadBytes(record.data(), std::min(record.size(), record_size_));
+  RequireRecords(record.size(), false, "read");
+  ReadBytes(record.data(), record_size_);
   ++position_;
 }
 
 void TypedFile::ReadFresh(std::span<std::uint8_t> record) {
+  RequireRecords(record.size(), false, "read");
   if (fd_ < 0) RunTimeError(kDosFileNotOpen, dos_path_, "read from a file that is not open");
-  const std::size_t length = std::min(record.size(), record_size_);
+  const std::size_t length = record_size_;
   const std::uint64_t at = ByteOffset();
   std::size_t done = 0;
   while (done < length) {
@@ -145,13 +159,15 @@ void TypedFile::ReadFresh(std::span<std::uint8_t> record) {
 }
 
 void TypedFile::ReadRecords(std::span<std::uint8_t> records) {
+  RequireRecords(records.size(), true, "read");
   ReadBytes(records.data(), records.size());
   position_ += static_cast<std::uint32_t>(records.size() / record_size_);
 }
 
 void TypedFile::Write(std::span<const std::uint8_t> record) {
+  RequireRecords(record.size(), false, "write");
   if (fd_ < 0) RunTimeError(kDosFileNotOpen, dos_path_, "write to a file that is not open");
-  const std::size_t length = std::min(record.size(), record_size_);
+  const std::size_t length = record_size_;
   const std::uint64_t at = ByteOffset();
   std::size_t done = 0;
   while (done < length) {
@@ -180,6 +196,7 @@ void TypedFile::KeepBufferCoherent(std::uint64_t at, const std::uint8_t* bytes,
 }
 
 void TypedFile::Append(std::span<const std::uint8_t> record) {
+  RequireRecords(record.size(), false, "write");
   Seek(SizeInRecords());
   Write(record);
 }

@@ -6,6 +6,13 @@
 // run-time error (run_error.h): 100 for a read past the end, 101 for a failed
 // write, 103 for a file that is not open, the mapped code otherwise.
 //
+// A file is bound with the size of its records, and every read and write
+// hands over exactly one record of that size (ReadRecords: a whole number of
+// them). A buffer of any other size is a fault of the program, never of the
+// file: it ends the run with run-time error 204 before anything is read or
+// written, so a file bound with the wrong record type cannot be read into a
+// record of another.
+//
 // Reads go through a read-ahead buffer, so a scan of small records costs one
 // system call per buffer, not per record. Writes go straight to the file and
 // keep the buffer coherent. ReadFresh reads one record past the read-ahead,
@@ -46,13 +53,15 @@ class TypedFile {
   std::uint32_t SizeInRecords();
   bool Eof();  // the position is at or past the last whole record
 
-  // One record at the position; the position moves on by one.
+  // One record at the position; the position moves on by one. The span is
+  // one record of the bound size.
   void Read(std::span<std::uint8_t> record);
   void Write(std::span<const std::uint8_t> record);
   // One record straight from the file, as another node may just have
   // written it; what was read ahead of it is brought up to date with it.
   void ReadFresh(std::span<std::uint8_t> record);
-  // Several records at once, for reading a message's text in one piece.
+  // Several records at once, for reading a message's text in one piece: one
+  // or more whole records.
   void ReadRecords(std::span<std::uint8_t> records);
   // Appends at the end of the file (seek to its size, write).
   void Append(std::span<const std::uint8_t> record);
@@ -69,6 +78,7 @@ class TypedFile {
   std::uint64_t ByteOffset() const { return static_cast<std::uint64_t>(position_) * record_size_; }
   std::size_t FillFrom(std::uint64_t offset);
   void ReadBytes(std::uint8_t* out, std::size_t length);
+  void RequireRecords(std::size_t length, bool several, const char* what) const;
   void KeepBufferCoherent(std::uint64_t at, const std::uint8_t* bytes, std::size_t length);
 
   std::string dos_path_;

@@ -147,6 +147,37 @@ TEST(TypedFileTest, AnOperationOnAFileNotOpenIsRunTimeError103) {
                        kDosFileNotOpen, "^Runtime error 103 .*MSGIDX.BBS: .* not open");
 }
 
+// Every read and write takes one record of the bound size (ReadRecords: one
+// or more whole ones); any other buffer ends the run before the file is
+// touched.
+TEST(TypedFileTest, ABufferOfAnotherSizeIsRunTimeError204) {
+  TempDir dir;
+  testsupport::WriteFile(dir / "MSGIDX.BBS", "aaabbbccc");
+  std::array<std::uint8_t, 2> two{'X', 'X'};
+  std::array<std::uint8_t, 4> four{'X', 'X', 'X', 'X'};
+  std::vector<std::uint8_t> five(5);
+  ExpectEachEndsTheRun(
+      dir / "MSGIDX.BBS", true,
+      {{"short read", [&](TypedFile& f) { f.Read(two); }},
+       {"long read", [&](TypedFile& f) { f.Read(four); }},
+       {"fresh read", [&](TypedFile& f) { f.ReadFresh(four); }},
+       {"records", [&](TypedFile& f) { f.ReadRecords(five); }},
+       {"no records", [](TypedFile& f) { f.ReadRecords({}); }},
+       {"write", [&](TypedFile& f) { f.Write(two); }},
+       {"append", [&](TypedFile& f) { f.Append(four); }}},
+      kDosRecordSizeMismatch,
+      "^Runtime error 204 .*MSGIDX.BBS: (read|write) of [0-9]+ bytes in records of 3");
+  EXPECT_EQ(testsupport::ReadFile(dir / "MSGIDX.BBS"), "aaabbbccc");
+
+  TypedFile f(dir / "MSGIDX.BBS", 3);
+  ASSERT_EQ(f.Open(), 0);
+  std::vector<std::uint8_t> records(6);
+  f.Seek(1);
+  f.ReadRecords(records);
+  EXPECT_EQ(std::string(records.begin(), records.end()), "bbbccc");
+  EXPECT_EQ(f.Position(), 3u);
+}
+
 TEST(TypedFileTest, OpenFileDescriptionLocksConflictWithinOneProcess) {
   TempDir dir;
   testsupport::WriteFile(dir / "MSGINFO.BBS", std::string(406, '\0'));
