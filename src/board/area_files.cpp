@@ -9,8 +9,8 @@
 namespace board {
 namespace {
 
-constexpr int kSelectionWords = 200;
-constexpr int kNetAddressCount = 10;
+constexpr int kSelectionWords = static_cast<int>(UserRecord::kAreaSelectionWords.count);
+constexpr int kNetAddressCount = static_cast<int>(BoardConfig::kNetAddressWords.count / 4);
 
 std::string AreaFileName(std::string_view ra_dir) {
   return std::string(ra_dir) + "MESSAGES.RA";
@@ -20,7 +20,7 @@ std::string AreaFileName(std::string_view ra_dir) {
 
 int LoadAreaTable(std::string_view ra_dir, AreaTable& table) {
   platform::TypedFile file;
-  const int error = OpenBoardFile(file, AreaFileName(ra_dir), AreaRecord::kSize);
+  const int error = OpenBoardFile<AreaRecord>(file, AreaFileName(ra_dir));
   if (error != 0) return error;
   for (int area = 1; area <= kAreaCount; ++area) file.Read(table[area].bytes());
   file.Close();
@@ -29,7 +29,7 @@ int LoadAreaTable(std::string_view ra_dir, AreaTable& table) {
 
 void ReadAreaRecord(std::string_view ra_dir, int area, AreaRecord& record) {
   platform::TypedFile file;
-  OpenBoardFileOrEnd(file, AreaFileName(ra_dir), AreaRecord::kSize);
+  OpenBoardFileOrEnd<AreaRecord>(file, AreaFileName(ra_dir));
   if (area < 1 || area > kAreaCount) {
     platform::RunTimeError(platform::kDosReadPastEnd, file.DosPath(),
                            "no area record for area " + std::to_string(area));

@@ -13,7 +13,7 @@ std::string WithFinalBackslash(std::string_view path) {
 
 int LoadBoardConfig(std::string_view ra_dir, BoardConfig& config) {
   platform::TypedFile file;
-  const int error = OpenBoardFile(file, std::string(ra_dir) + "CONFIG.RA", BoardConfig::kSize);
+  const int error = OpenBoardFile<BoardConfig>(file, std::string(ra_dir) + "CONFIG.RA");
   if (error != 0) return error;
   file.Read(config.bytes());
   file.Close();
@@ -23,8 +23,7 @@ int LoadBoardConfig(std::string_view ra_dir, BoardConfig& config) {
 
 int FindUser(std::string_view message_base_path, std::string_view name, FoundUser& result) {
   platform::TypedFile file;
-  const int error =
-      OpenBoardFile(file, std::string(message_base_path) + "USERS.BBS", UserRecord::kSize);
+  const int error = OpenBoardFile<UserRecord>(file, std::string(message_base_path) + "USERS.BBS");
   if (error != 0) return error;
   const std::string wanted = text::MatchKey(name);
   result.found = false;
@@ -43,7 +42,7 @@ int FindUser(std::string_view message_base_path, std::string_view name, FoundUse
 }
 
 int OpenUserExtension(std::string_view message_base_path, platform::TypedFile& file) {
-  return OpenBoardFile(file, std::string(message_base_path) + "USERSXI.BBS", UserExtension::kSize);
+  return OpenBoardFile<UserExtension>(file, std::string(message_base_path) + "USERSXI.BBS");
 }
 
 void ReadUserExtension(platform::TypedFile& file, std::uint32_t extension_index,
@@ -57,7 +56,7 @@ int ReadLastRead(std::string_view message_base_path, std::uint16_t record_number
                  LastReadRecord& record) {
   platform::TypedFile file;
   const int error =
-      OpenBoardFile(file, std::string(message_base_path) + "LASTREAD.BBS", LastReadRecord::kSize);
+      OpenBoardFile<LastReadRecord>(file, std::string(message_base_path) + "LASTREAD.BBS");
   if (error != 0) return error;
   file.Seek(record_number);
   file.Read(record.bytes());
@@ -68,7 +67,7 @@ int ReadLastRead(std::string_view message_base_path, std::uint16_t record_number
 void WriteLastRead(std::string_view message_base_path, std::uint16_t record_number,
                    const LastReadRecord& record) {
   platform::TypedFile file;
-  OpenBoardFileOrEnd(file, std::string(message_base_path) + "LASTREAD.BBS", LastReadRecord::kSize);
+  OpenBoardFileOrEnd<LastReadRecord>(file, std::string(message_base_path) + "LASTREAD.BBS");
   file.Seek(record_number);
   file.Write(record.bytes());
   file.Close();

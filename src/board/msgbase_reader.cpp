@@ -7,7 +7,7 @@ namespace {
 
 // 256 text records: one read-ahead buffer's worth, read straight into the
 // piece.
-constexpr std::size_t kPieceRecords = platform::TypedFile::kDefaultReadAhead / MsgTextRecord::kSize;
+constexpr std::size_t kPieceRecords = platform::TypedFile::kReadAheadBytes / MsgTextRecord::kSize;
 
 }  // namespace
 

@@ -1,8 +1,15 @@
-// Little-endian fields inside fixed-size record buffers. Board files store
-// integers little-endian and texts as short strings: a length byte followed
-// by the characters; a field of room N holds at most N - 1 characters.
-// Every value is built from single bytes, so the layout never depends on the
-// host's byte order or on the compiler's struct packing.
+// Fields inside fixed-size record buffers. Board files store integers
+// little-endian: the lowest byte first, at the lowest offset. Every value is
+// built from single bytes with shifts, so the layout never depends on the
+// host's byte order or on the compiler's struct packing. Texts are short
+// strings: a length byte followed by the characters; a field of room N holds
+// at most N - 1 characters.
+//
+// A record names each of its fields once, as a constant that says where the
+// field lies and how wide it is:
+//   static constexpr WordField kTextStart{8};  // 8
+// and both its getter and its setter go through Get and Put with that
+// constant, so the two can never disagree on the offset.
 #pragma once
 
 #include <array>
@@ -11,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace board {
 
@@ -47,6 +55,84 @@ inline void PutShortString(std::span<std::uint8_t> b, std::size_t at, std::size_
   std::size_t len = s.size() < room - 1 ? s.size() : room - 1;
   b[at] = static_cast<std::uint8_t>(len);
   for (std::size_t i = 0; i < len; ++i) b[at + 1 + i] = static_cast<std::uint8_t>(s[i]);
+}
+
+// --- Field descriptors -------------------------------------------------------
+
+// An integer of T's width; a signed one is stored as its two's complement.
+template <class T>
+struct IntField {
+  static constexpr std::size_t kWidth = sizeof(T);
+  std::size_t offset;
+};
+using ByteField = IntField<std::uint8_t>;
+using WordField = IntField<std::uint16_t>;
+using SignedWordField = IntField<std::int16_t>;
+using LongField = IntField<std::uint32_t>;
+
+// A short string: the length byte and room - 1 characters.
+struct TextField {
+  std::size_t offset;
+  std::size_t room;
+};
+
+// Equal fields one after another, addressed by the number of the thing each
+// one is for (an area, a flag byte): element `first` lies at offset.
+template <class Field>
+struct FieldRow {
+  std::size_t offset;
+  std::size_t count;
+  int first = 0;
+
+  constexpr Field At(int n) const {
+    return Field{offset + static_cast<std::size_t>(n - first) * Field::kWidth};
+  }
+};
+using ByteRow = FieldRow<ByteField>;
+using WordRow = FieldRow<WordField>;
+
+// Where a field ends: one past its last byte, so a record can check at
+// compile time that its farthest field fits in it.
+template <class T>
+constexpr std::size_t FieldEnd(IntField<T> f) {
+  return f.offset + IntField<T>::kWidth;
+}
+constexpr std::size_t FieldEnd(TextField f) {
+  return f.offset + f.room;
+}
+template <class Field>
+constexpr std::size_t FieldEnd(FieldRow<Field> row) {
+  return row.offset + row.count * Field::kWidth;
+}
+
+template <class T>
+T Get(std::span<const std::uint8_t> b, IntField<T> f) {
+  static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4);
+  if constexpr (sizeof(T) == 1) {
+    return static_cast<T>(b[f.offset]);
+  } else if constexpr (sizeof(T) == 2) {
+    return static_cast<T>(GetWord(b, f.offset));
+  } else {
+    return static_cast<T>(GetLong(b, f.offset));
+  }
+}
+template <class T>
+void Put(std::span<std::uint8_t> b, IntField<T> f, std::type_identity_t<T> v) {
+  static_assert(sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4);
+  if constexpr (sizeof(T) == 1) {
+    b[f.offset] = static_cast<std::uint8_t>(v);
+  } else if constexpr (sizeof(T) == 2) {
+    PutWord(b, f.offset, static_cast<std::uint16_t>(v));
+  } else {
+    PutLong(b, f.offset, static_cast<std::uint32_t>(v));
+  }
+}
+
+inline std::string Get(std::span<const std::uint8_t> b, TextField f) {
+  return GetShortString(b, f.offset, f.room);
+}
+inline void Put(std::span<std::uint8_t> b, TextField f, std::string_view s) {
+  PutShortString(b, f.offset, f.room, s);
 }
 
 // A record held whole as the bytes of the file, so that one written back

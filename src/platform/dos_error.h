@@ -14,6 +14,14 @@ inline constexpr int kDosInvalidFunction = 1;  // also: no lock support
 inline constexpr int kDosLockViolation = 33;
 inline constexpr int kDosReadPastEnd = 100;
 inline constexpr int kDosWriteFailed = 101;
+inline constexpr int kDosFileNotOpen = 103;
+// Not a DOS or input/output failure but a fault of the program: a record
+// buffer whose size is not the record size the file was bound with. The DOS
+// run-time kept the codes from 200 on for faults of the program itself, and
+// 204 ("invalid pointer operation") for a routine handed memory that is not
+// what it works on, the nearest kin of a buffer that is not a record of the
+// file. Nothing else in the program ends with 204.
+inline constexpr int kDosRecordSizeMismatch = 204;
 
 // Maps a host errno to the nearest DOS error code.
 int DosErrorFromErrno(int err);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
@@ -14,17 +15,14 @@
 
 namespace platform {
 
-TypedFile::~TypedFile() { Close(); }
+TypedFile::~TypedFile() {
+  Close();
+}
 
 void TypedFile::Assign(std::string dos_path, std::size_t record_size) {
   Close();
   dos_path_ = std::move(dos_path);
   record_size_ = record_size == 0 ? 1 : record_size;
-}
-
-void TypedFile::SetReadAhead(std::size_t bytes) {
-  read_ahead_ = bytes;
-  buffer_len_ = 0;
 }
 
 int TypedFile::OpenWith(int flags) {
@@ -42,8 +40,12 @@ int TypedFile::OpenWith(int flags) {
   return kDosOk;
 }
 
-int TypedFile::Open() { return OpenWith(O_RDWR); }
-int TypedFile::Create() { return OpenWith(O_RDWR | O_CREAT | O_TRUNC); }
+int TypedFile::Open() {
+  return OpenWith(O_RDWR);
+}
+int TypedFile::Create() {
+  return OpenWith(O_RDWR | O_CREAT | O_TRUNC);
+}
 
 void TypedFile::Close() {
   if (fd_ >= 0) ::close(fd_);
@@ -53,23 +55,23 @@ void TypedFile::Close() {
 }
 
 void TypedFile::Seek(std::uint32_t record) {
-  if (fd_ < 0) RunTimeError(103, dos_path_, "seek in a file that is not open");
+  if (fd_ < 0) RunTimeError(kDosFileNotOpen, dos_path_, "seek in a file that is not open");
   position_ = record;
 }
 
 std::uint32_t TypedFile::SizeInRecords() {
-  if (fd_ < 0) RunTimeError(103, dos_path_, "size of a file that is not open");
+  if (fd_ < 0) RunTimeError(kDosFileNotOpen, dos_path_, "size of a file that is not open");
   struct stat st;
   if (::fstat(fd_, &st) != 0) RunTimeError(DosErrorFromErrno(errno), dos_path_, "size");
   return static_cast<std::uint32_t>(static_cast<std::uint64_t>(st.st_size) / record_size_);
 }
 
 std::size_t TypedFile::FillFrom(std::uint64_t offset) {
-  if (buffer_.size() < read_ahead_) buffer_.resize(read_ahead_);
+  if (buffer_.size() < kReadAheadBytes) buffer_.resize(kReadAheadBytes);
   buffer_start_ = offset;
   buffer_len_ = 0;
-  while (buffer_len_ < read_ahead_) {
-    const ssize_t n = ::pread(fd_, buffer_.data() + buffer_len_, read_ahead_ - buffer_len_,
+  while (buffer_len_ < kReadAheadBytes) {
+    const ssize_t n = ::pread(fd_, buffer_.data() + buffer_len_, kReadAheadBytes - buffer_len_,
                               static_cast<off_t>(offset + buffer_len_));
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -82,7 +84,7 @@ std::size_t TypedFile::FillFrom(std::uint64_t offset) {
 }
 
 bool TypedFile::Eof() {
-  if (fd_ < 0) RunTimeError(103, dos_path_, "end test on a file that is not open");
+  if (fd_ < 0) RunTimeError(kDosFileNotOpen, dos_path_, "end test on a file that is not open");
   // As on DOS, the end of a typed file is the end of its last whole record:
   // a partial record behind it (another node's append in progress) is not
   // read.
@@ -92,7 +94,7 @@ bool TypedFile::Eof() {
 }
 
 void TypedFile::ReadBytes(std::uint8_t* out, std::size_t length) {
-  if (fd_ < 0) RunTimeError(103, dos_path_, "read from a file that is not open");
+  if (fd_ < 0) RunTimeError(kDosFileNotOpen, dos_path_, "read from a file that is not open");
   std::uint64_t at = ByteOffset();
   if (at >= buffer_start_ && at + length <= buffer_start_ + buffer_len_) {
     // The common case of a scan: the whole request lies in the read-ahead.
@@ -107,7 +109,7 @@ void TypedFile::ReadBytes(std::uint8_t* out, std::size_t length) {
       std::memcpy(out + done, buffer_.data() + from, n);
       done += n;
       at += n;
-    } else if (length - done >= read_ahead_) {
+    } else if (length - done >= kReadAheadBytes) {
       // A large piece goes straight into the caller's memory.
       const ssize_t n = ::pread(fd_, out + done, length - done, static_cast<off_t>(at));
       if (n < 0 && errno == EINTR) continue;
@@ -121,14 +123,27 @@ void TypedFile::ReadBytes(std::uint8_t* out, std::size_t length) {
   }
 }
 
+// A buffer that is not one record of the bound size (several: one or more
+// whole records) ends the run before the file is touched.
+void TypedFile::RequireRecords(std::size_t length, bool several, const char* what) const {
+  const bool whole = several ? length != 0 && length % record_size_ == 0 : length == record_size_;
+  if (!whole) {
+    RunTimeError(kDosRecordSizeMismatch, dos_path_,
+                 std::string(what) + " of " + std::to_string(length) + " bytes in records of " +
+                     std::to_string(record_size_));
+  }
+}
+
 void TypedFile::Read(std::span<std::uint8_t> record) {
-  ReadBytes(record.data(), std::min(record.size(), record_size_));
+  RequireRecords(record.size(), false, "read");
+  ReadBytes(record.data(), record_size_);
   ++position_;
 }
 
 void TypedFile::ReadFresh(std::span<std::uint8_t> record) {
-  if (fd_ < 0) RunTimeError(103, dos_path_, "read from a file that is not open");
-  const std::size_t length = std::min(record.size(), record_size_);
+  RequireRecords(record.size(), false, "read");
+  if (fd_ < 0) RunTimeError(kDosFileNotOpen, dos_path_, "read from a file that is not open");
+  const std::size_t length = record_size_;
   const std::uint64_t at = ByteOffset();
   std::size_t done = 0;
   while (done < length) {
@@ -144,18 +159,20 @@ void TypedFile::ReadFresh(std::span<std::uint8_t> record) {
 }
 
 void TypedFile::ReadRecords(std::span<std::uint8_t> records) {
+  RequireRecords(records.size(), true, "read");
   ReadBytes(records.data(), records.size());
   position_ += static_cast<std::uint32_t>(records.size() / record_size_);
 }
 
 void TypedFile::Write(std::span<const std::uint8_t> record) {
-  if (fd_ < 0) RunTimeError(103, dos_path_, "write to a file that is not open");
-  const std::size_t length = std::min(record.size(), record_size_);
+  RequireRecords(record.size(), false, "write");
+  if (fd_ < 0) RunTimeError(kDosFileNotOpen, dos_path_, "write to a file that is not open");
+  const std::size_t length = record_size_;
   const std::uint64_t at = ByteOffset();
   std::size_t done = 0;
   while (done < length) {
-    const ssize_t n = ::pwrite(fd_, record.data() + done, length - done,
-                               static_cast<off_t>(at + done));
+    const ssize_t n =
+        ::pwrite(fd_, record.data() + done, length - done, static_cast<off_t>(at + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) RunTimeError(kDosWriteFailed, dos_path_, "write failed");
     done += static_cast<std::size_t>(n);
@@ -179,6 +196,7 @@ void TypedFile::KeepBufferCoherent(std::uint64_t at, const std::uint8_t* bytes,
 }
 
 void TypedFile::Append(std::span<const std::uint8_t> record) {
+  RequireRecords(record.size(), false, "write");
   Seek(SizeInRecords());
   Write(record);
 }

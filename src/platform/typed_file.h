@@ -4,13 +4,20 @@
 // Open and Create return a DOS error code, for callers that report a missing
 // file themselves. Every other operation that fails ends the run as a
 // run-time error (run_error.h): 100 for a read past the end, 101 for a failed
-// write, the mapped code otherwise.
+// write, 103 for a file that is not open, the mapped code otherwise.
+//
+// A file is bound with the size of its records, and every read and write
+// hands over exactly one record of that size (ReadRecords: a whole number of
+// them). A buffer of any other size is a fault of the program, never of the
+// file: it ends the run with run-time error 204 before anything is read or
+// written, so a file bound with the wrong record type cannot be read into a
+// record of another.
 //
 // Reads go through a read-ahead buffer, so a scan of small records costs one
 // system call per buffer, not per record. Writes go straight to the file and
-// keep the buffer coherent. DropReadBuffer forgets what was read ahead, for a
-// read that must see what another node wrote since; ReadFresh reads one
-// record that way without losing the rest of the read-ahead.
+// keep the buffer coherent. ReadFresh reads one record past the read-ahead,
+// for a read that must see what another node wrote since, and brings the
+// read-ahead up to date with it.
 #pragma once
 
 #include <cstddef>
@@ -23,17 +30,18 @@ namespace platform {
 
 class TypedFile {
  public:
-  static constexpr std::size_t kDefaultReadAhead = 64 * 1024;
+  static constexpr std::size_t kReadAheadBytes = 64 * 1024;
 
   TypedFile() = default;
-  TypedFile(std::string dos_path, std::size_t record_size) { Assign(std::move(dos_path), record_size); }
+  TypedFile(std::string dos_path, std::size_t record_size) {
+    Assign(std::move(dos_path), record_size);
+  }
   ~TypedFile();
   TypedFile(const TypedFile&) = delete;
   TypedFile& operator=(const TypedFile&) = delete;
 
   // Binds the DOS name and the record size without opening anything.
   void Assign(std::string dos_path, std::size_t record_size);
-  void SetReadAhead(std::size_t bytes);
 
   int Open();    // an existing file, read-write; 0 or a DOS error code
   int Create();  // created or emptied, read-write; 0 or a DOS error code
@@ -45,13 +53,15 @@ class TypedFile {
   std::uint32_t SizeInRecords();
   bool Eof();  // the position is at or past the last whole record
 
-  // One record at the position; the position moves on by one.
+  // One record at the position; the position moves on by one. The span is
+  // one record of the bound size.
   void Read(std::span<std::uint8_t> record);
   void Write(std::span<const std::uint8_t> record);
   // One record straight from the file, as another node may just have
   // written it; what was read ahead of it is brought up to date with it.
   void ReadFresh(std::span<std::uint8_t> record);
-  // Several records at once, for reading a message's text in one piece.
+  // Several records at once, for reading a message's text in one piece: one
+  // or more whole records.
   void ReadRecords(std::span<std::uint8_t> records);
   // Appends at the end of the file (seek to its size, write).
   void Append(std::span<const std::uint8_t> record);
@@ -59,8 +69,6 @@ class TypedFile {
   // One attempt at a write lock or unlock of a byte range: 0, 33 when another
   // open file holds it, 1 when the file system cannot lock.
   int LockRange(bool lock, std::uint64_t offset, std::uint64_t length);
-
-  void DropReadBuffer() { buffer_len_ = 0; }
 
   const std::string& DosPath() const { return dos_path_; }
   std::size_t RecordSize() const { return record_size_; }
@@ -70,13 +78,13 @@ class TypedFile {
   std::uint64_t ByteOffset() const { return static_cast<std::uint64_t>(position_) * record_size_; }
   std::size_t FillFrom(std::uint64_t offset);
   void ReadBytes(std::uint8_t* out, std::size_t length);
+  void RequireRecords(std::size_t length, bool several, const char* what) const;
   void KeepBufferCoherent(std::uint64_t at, const std::uint8_t* bytes, std::size_t length);
 
   std::string dos_path_;
   std::size_t record_size_ = 1;
   int fd_ = -1;
   std::uint32_t position_ = 0;
-  std::size_t read_ahead_ = kDefaultReadAhead;
   std::vector<std::uint8_t> buffer_;
   std::uint64_t buffer_start_ = 0;
   std::size_t buffer_len_ = 0;

@@ -1,13 +1,16 @@
 #include "platform/typed_file.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <array>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/dos_error.h"
 #include "platform/output_file.h"
+#include "support/board_fixture.h"
 #include "support/run_program.h"
 
 namespace platform {
@@ -28,7 +31,8 @@ TEST(TypedFileTest, OpenFailuresAreDosCodes) {
 TEST(TypedFileTest, RecordsReadAheadAndStayCoherentWithWrites) {
   TempDir dir;
   std::string bytes;
-  for (int i = 0; i < 30000; ++i) bytes += std::string{static_cast<char>(i & 0xFF), static_cast<char>(i >> 8), 'x'};
+  for (int i = 0; i < 30000; ++i)
+    bytes += std::string{static_cast<char>(i & 0xFF), static_cast<char>(i >> 8), 'x'};
   testsupport::WriteFile(dir / "MSGIDX.BBS", bytes);
   TypedFile f(dir / "msgidx.bbs", 3);
   ASSERT_EQ(f.Open(), 0);
@@ -108,6 +112,70 @@ TEST(TypedFileTest, ReadPastEndIsRunTimeError100) {
   testsupport::WriteFile(dir / "SHORT.BBS", "ab");
   EXPECT_EXIT(ReadOneRecord(dir / "SHORT.BBS"), ::testing::ExitedWithCode(100),
               "^Runtime error 100 .*SHORT.BBS");
+}
+
+struct FileCall {
+  const char* what;
+  std::function<void(TypedFile&)> call;
+};
+
+// Each call on the file, bound with 3-byte records and opened when `open` is
+// set, ends the run with the code and a line that matches the pattern.
+void ExpectEachEndsTheRun(const std::string& path, bool open, const std::vector<FileCall>& calls,
+                          int code, const std::string& pattern) {
+  for (const FileCall& c : calls) {
+    const auto run = [&] {
+      testsupport::OutputToStderr();
+      TypedFile f(path, 3);
+      if (open && f.Open() != 0) return;
+      c.call(f);
+    };
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(code), pattern) << c.what;
+  }
+}
+
+TEST(TypedFileTest, AnOperationOnAFileNotOpenIsRunTimeError103) {
+  TempDir dir;
+  std::array<std::uint8_t, 3> r{};
+  ExpectEachEndsTheRun(dir / "MSGIDX.BBS", false,
+                       {{"seek", [](TypedFile& f) { f.Seek(0); }},
+                        {"size", [](TypedFile& f) { (void)f.SizeInRecords(); }},
+                        {"end test", [](TypedFile& f) { (void)f.Eof(); }},
+                        {"read", [&r](TypedFile& f) { f.Read(r); }},
+                        {"fresh read", [&r](TypedFile& f) { f.ReadFresh(r); }},
+                        {"write", [&r](TypedFile& f) { f.Write(r); }}},
+                       kDosFileNotOpen, "^Runtime error 103 .*MSGIDX.BBS: .* not open");
+}
+
+// Every read and write takes one record of the bound size (ReadRecords: one
+// or more whole ones); any other buffer ends the run before the file is
+// touched.
+TEST(TypedFileTest, ABufferOfAnotherSizeIsRunTimeError204) {
+  TempDir dir;
+  testsupport::WriteFile(dir / "MSGIDX.BBS", "aaabbbccc");
+  std::array<std::uint8_t, 2> two{'X', 'X'};
+  std::array<std::uint8_t, 4> four{'X', 'X', 'X', 'X'};
+  std::vector<std::uint8_t> five(5);
+  ExpectEachEndsTheRun(
+      dir / "MSGIDX.BBS", true,
+      {{"short read", [&](TypedFile& f) { f.Read(two); }},
+       {"long read", [&](TypedFile& f) { f.Read(four); }},
+       {"fresh read", [&](TypedFile& f) { f.ReadFresh(four); }},
+       {"records", [&](TypedFile& f) { f.ReadRecords(five); }},
+       {"no records", [](TypedFile& f) { f.ReadRecords({}); }},
+       {"write", [&](TypedFile& f) { f.Write(two); }},
+       {"append", [&](TypedFile& f) { f.Append(four); }}},
+      kDosRecordSizeMismatch,
+      "^Runtime error 204 .*MSGIDX.BBS: (read|write) of [0-9]+ bytes in records of 3");
+  EXPECT_EQ(testsupport::ReadFile(dir / "MSGIDX.BBS"), "aaabbbccc");
+
+  TypedFile f(dir / "MSGIDX.BBS", 3);
+  ASSERT_EQ(f.Open(), 0);
+  std::vector<std::uint8_t> records(6);
+  f.Seek(1);
+  f.ReadRecords(records);
+  EXPECT_EQ(std::string(records.begin(), records.end()), "bbbccc");
+  EXPECT_EQ(f.Position(), 3u);
 }
 
 TEST(TypedFileTest, OpenFileDescriptionLocksConflictWithinOneProcess) {
