@@ -8,10 +8,10 @@ std::string_view OpenMessageBase(BoardSession& board, const std::string& base) {
   board.message_base_path = base;
   board.msg_to_idx_name = base + "MSGTOIDX.BBS";
   board.msg_info_name = base + "MSGINFO.BBS";
-  if (OpenBoardFile(board.msg_idx, base + "MSGIDX.BBS", MsgIndexEntry::kSize) != 0)
+  if (OpenBoardFile<MsgIndexEntry>(board.msg_idx, base + "MSGIDX.BBS") != 0)
     return "MSGIDX.BBS";
-  if (OpenBoardFile(board.msg_hdr, base + "MSGHDR.BBS", MsgHeader::kSize) != 0) return "MSGHDR.BBS";
-  OpenBoardFileOrEnd(board.msg_txt, base + "MSGTXT.BBS", MsgTextRecord::kSize);
+  if (OpenBoardFile<MsgHeader>(board.msg_hdr, base + "MSGHDR.BBS") != 0) return "MSGHDR.BBS";
+  OpenBoardFileOrEnd<MsgTextRecord>(board.msg_txt, base + "MSGTXT.BBS");
   return {};
 }
 

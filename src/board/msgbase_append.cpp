@@ -17,7 +17,6 @@ void ReopenOrEnd(platform::TypedFile& file) {
   if (error != platform::kDosOk) platform::RunTimeError(error, file.DosPath(), "cannot open the file");
 }
 
-constexpr std::size_t kPendingEntrySize = 2;  // a header record number, a word
 constexpr std::size_t kTextRoom = MsgTextRecord::kSize - 1;
 constexpr std::uint32_t kMaxRecordNumber = 0xFFFF;  // TextStart and pending entries are words
 
@@ -56,7 +55,7 @@ AppendedMessage AppendMessage(BoardSession& b, MsgHeader& header, std::string_vi
   const int area = header.AreaNumber();
 
   platform::TypedFile info_file;
-  OpenBoardFileOrEnd(info_file, b.msg_info_name, MsgBaseInfo::kSize);
+  OpenBoardFileOrEnd<MsgBaseInfo>(info_file, b.msg_info_name);
   MsgBaseInfo info;
   info_file.Read(info.bytes());
   info.SetHighMsgNumber(static_cast<std::uint16_t>(info.HighMsgNumber() + 1));
@@ -90,7 +89,7 @@ AppendedMessage AppendMessage(BoardSession& b, MsgHeader& header, std::string_vi
   MsgToEntry to_entry;
   to_entry.SetToName(header.ToName());
   platform::TypedFile to_file;
-  OpenBoardFileOrEnd(to_file, b.msg_to_idx_name, MsgToEntry::kSize);
+  OpenBoardFileOrEnd<MsgToEntry>(to_file, b.msg_to_idx_name);
   to_file.Append(to_entry.bytes());
 
   MsgIndexEntry entry;
@@ -107,14 +106,14 @@ void AppendPending(const BoardSession& board, PendingList list, std::uint32_t he
   const std::string name =
       board.message_base_path + (list == PendingList::kEchomail ? "ECHOMAIL.BBS" : "NETMAIL.BBS");
   platform::TypedFile file;
-  int error = OpenBoardFile(file, name, kPendingEntrySize);
+  int error = OpenBoardFile<PendingEntry>(file, name);
   // Only a list that is not there yet is created: any other failure must not
   // empty an existing one.
   if (error == platform::kDosFileNotFound) error = file.Create();
   if (error != platform::kDosOk) platform::RunTimeError(error, name, "cannot open the file");
-  std::array<std::uint8_t, kPendingEntrySize> word{};
-  PutWord(word, 0, static_cast<std::uint16_t>(header_record & 0xFFFF));
-  file.Append(word);
+  PendingEntry entry;
+  entry.SetHeaderRecord(static_cast<std::uint16_t>(header_record & 0xFFFF));
+  file.Append(entry.bytes());
   file.Close();
 }
 

@@ -37,7 +37,7 @@ int OutputFile::Create(std::string dos_path) { return OpenWith(std::move(dos_pat
 int OutputFile::OpenForAppend(std::string dos_path) { return OpenWith(std::move(dos_path), O_APPEND); }
 
 void OutputFile::Write(std::span<const std::uint8_t> bytes) {
-  if (fd_ < 0) RunTimeError(103, dos_path_, "write to a file that is not open");
+  if (fd_ < 0) RunTimeError(kDosFileNotOpen, dos_path_, "write to a file that is not open");
   if (buffer_.size() + bytes.size() > kBufferSize) Flush();
   if (bytes.size() >= kBufferSize) {
     buffer_.assign(bytes.begin(), bytes.end());
