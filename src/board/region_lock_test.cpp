@@ -10,7 +10,7 @@
 #include "board/board_state.h"
 #include "platform/dos_error.h"
 #include "support/board_fixture.h"
-#include "support/board_writer.h"
+#include "boardwriter/board_writer.h"
 #include "support/run_program.h"
 
 namespace board {

@@ -12,7 +12,7 @@
 #include "run/run_settings.h"
 #include "screen/screen.h"
 #include "support/board_fixture.h"
-#include "support/board_writer.h"
+#include "boardwriter/board_writer.h"
 #include "support/reply_packet.h"
 #include "support/status_window.h"
 

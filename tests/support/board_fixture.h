@@ -13,7 +13,7 @@
 
 #include "board/region_lock.h"
 #include "platform/clock.h"
-#include "support/board_writer.h"
+#include "boardwriter/board_writer.h"
 #include "support/run_program.h"
 
 namespace testsupport {
