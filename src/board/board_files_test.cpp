@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/board_fixture.h"
-#include "support/board_writer.h"
+#include "boardwriter/board_writer.h"
 #include "support/run_program.h"
 
 namespace board {

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "support/board_fixture.h"
-#include "support/board_writer.h"
+#include "boardwriter/board_writer.h"
 #include "support/run_program.h"
 
 namespace board {

@@ -14,7 +14,7 @@
 #include "board/msgbase_records.h"
 #include "platform/dos_error.h"
 #include "support/board_fixture.h"
-#include "support/board_writer.h"
+#include "boardwriter/board_writer.h"
 #include "support/export_records.h"
 
 namespace board {

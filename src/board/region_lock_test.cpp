@@ -9,7 +9,7 @@
 
 #include "platform/dos_error.h"
 #include "support/board_fixture.h"
-#include "support/board_writer.h"
+#include "boardwriter/board_writer.h"
 #include "support/run_program.h"
 
 namespace board {

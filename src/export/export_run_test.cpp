@@ -8,7 +8,7 @@
 #include "board/msgbase_records.h"
 #include "support/archiver_env.h"
 #include "support/board_fixture.h"
-#include "support/board_writer.h"
+#include "boardwriter/board_writer.h"
 #include "support/status_window.h"
 
 namespace exporter {

@@ -11,9 +11,10 @@ constexpr std::string_view kTearBeforeOrigin = "\r---\r";
 }  // namespace
 
 std::string OriginAddress(const board::BoardConfig::NetAddress& a) {
-  std::string s =
-      "(" + std::to_string(a.Zone) + ":" + std::to_string(a.Net) + "/" + std::to_string(a.Node);
-  if (a.Point != 0) s += "." + std::to_string(a.Point);
+  std::string s = "(";
+  s.append(std::to_string(a.Zone)).append(":").append(std::to_string(a.Net));
+  s.append("/").append(std::to_string(a.Node));
+  if (a.Point != 0) s.append(".").append(std::to_string(a.Point));
   s += ")";
   return text::Cut(s, kOriginAddressRoom);
 }

@@ -9,7 +9,7 @@
 #include "board/region_lock.h"
 #include "screen/screen.h"
 #include "support/board_fixture.h"
-#include "support/board_writer.h"
+#include "boardwriter/board_writer.h"
 #include "support/reply_packet.h"
 #include "support/status_window.h"
 

@@ -26,8 +26,8 @@ void ReportUnreadable(ReaderState& state, const ReplyFile& file) {
 }
 
 void ReportCorrupt(ReaderState& state, const ReplyFile& file) {
-  screen::ConsoleWriteLine("\a" + std::string(file.base_name) +
-                           ".MSG is corrupt - processing aborted");
+  screen::ConsoleWriteLine(
+      std::string("\a").append(file.base_name).append(".MSG is corrupt - processing aborted"));
   screen::Pause(kCorruptPauseMs);
   state.ImportAborted = true;
 }

@@ -46,7 +46,7 @@ const std::array<std::string, 256>& GlyphTable() {
       } else {
         const char byte = static_cast<char>(b);
         std::string utf8;
-        if (!Convert("UTF-8", "CP437", std::string_view(&byte, 1), utf8)) utf8 = "?";
+        if (!Convert("UTF-8", "CP437", std::string_view(&byte, 1), utf8)) utf8.assign(1, '?');
         t[static_cast<std::size_t>(b)] = utf8;
       }
     }

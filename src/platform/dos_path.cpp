@@ -209,7 +209,7 @@ HostPath ResolveDosPath(std::string_view dos_path) {
       path += "/" + name;
     }
   }
-  if (path.empty()) path = ".";
+  if (path.empty()) path.push_back('.');
   result.path = path;
   return result;
 }

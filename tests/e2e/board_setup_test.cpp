@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "support/board_writer.h"
+#include "boardwriter/board_writer.h"
 #include "support/run_program.h"
 #include "support/screen_log.h"
 

@@ -14,7 +14,7 @@
 #include "board/board_session.h"
 #include "board/lock_device.h"
 #include "platform/clock.h"
-#include "support/board_writer.h"
+#include "boardwriter/board_writer.h"
 #include "support/run_program.h"
 
 namespace testsupport {

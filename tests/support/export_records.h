@@ -9,7 +9,7 @@
 #include "board/board_session.h"
 #include "board/config_records.h"
 #include "board/msgbase_records.h"
-#include "support/board_writer.h"
+#include "boardwriter/board_writer.h"
 
 namespace testsupport {
 

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "support/board_writer.h"
+#include "boardwriter/board_writer.h"
 
 namespace sampleboard {
 

@@ -1,8 +1,10 @@
-// The test side's board writer: from a small description it writes every file
+// The board writer: from a small description it writes every file
 // of an RA board (CONFIG.RA, USERS.BBS, USERSXI.BBS, LASTREAD.BBS,
 // MESSAGES.RA and the message base) into a directory. Each field goes to its
 // documented offset through this file's own byte code, so that a layout
 // mistake in the program cannot hide behind the same mistake in a fixture.
+// The tests and the sample-board maker link it; it includes nothing of the
+// program's or the tests' own code.
 //
 // Texts are stored as the board stores them: messages as lines ended by CR in
 // records filled to 255 characters; control lines begin with byte 1. Odd

@@ -1,4 +1,4 @@
-#include "support/board_writer.h"
+#include "boardwriter/board_writer.h"
 
 #include <algorithm>
 #include <fstream>
