@@ -97,8 +97,8 @@ bool UnpackReplyPacket(std::string_view rep_file_name) {
   PrepareSwap(kSwapFileName);
   const FoundProgram found =
       FindProgram(kUnpackProgram);  // not found: the bare name fails to start
-  const std::string command_line = " -o " + std::string(rep_file_name) + " DM.WRK " +
-                                   PacketBaseName(rep_file_name) + ".MSG ";
+  const std::string command_line =
+      " -o " + std::string(rep_file_name) + " DM.WRK " + PacketBaseName(rep_file_name) + ".MSG ";
   const bool ok = RunArchiver(found.path, command_line);
   ReleaseSwap();
   if (!ok) {

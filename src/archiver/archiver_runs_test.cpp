@@ -70,7 +70,8 @@ TEST_F(ArchiverRunsTest, TargetThatCannotBeEnteredEndsTheRun) {
   ScopedEnv q("DESKMAIL_DRIVE_Q", std::nullopt);
   WriteScript(PathDir() + "/PKZIP.EXE", "exit 0");
   for (const char* target : {"Q:\\QWK\\", "MISSING\\"}) {
-    EXPECT_EXIT(PackQwkPacket(target, "DESKMAIL", kRaValue), ::testing::ExitedWithCode(3), "") << target;
+    EXPECT_EXIT(PackQwkPacket(target, "DESKMAIL", kRaValue), ::testing::ExitedWithCode(3), "")
+        << target;
   }
 }
 

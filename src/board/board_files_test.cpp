@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/board_fixture.h"
 #include "boardwriter/board_writer.h"
+#include "support/board_fixture.h"
 #include "support/run_program.h"
 
 namespace board {

@@ -8,8 +8,7 @@ std::string_view OpenMessageBase(BoardSession& board, const std::string& base) {
   board.message_base_path = base;
   board.msg_to_idx_name = base + "MSGTOIDX.BBS";
   board.msg_info_name = base + "MSGINFO.BBS";
-  if (OpenBoardFile<MsgIndexEntry>(board.msg_idx, base + "MSGIDX.BBS") != 0)
-    return "MSGIDX.BBS";
+  if (OpenBoardFile<MsgIndexEntry>(board.msg_idx, base + "MSGIDX.BBS") != 0) return "MSGIDX.BBS";
   if (OpenBoardFile<MsgHeader>(board.msg_hdr, base + "MSGHDR.BBS") != 0) return "MSGHDR.BBS";
   OpenBoardFileOrEnd<MsgTextRecord>(board.msg_txt, base + "MSGTXT.BBS");
   return {};

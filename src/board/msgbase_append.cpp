@@ -14,7 +14,8 @@ namespace {
 
 void ReopenOrEnd(platform::TypedFile& file) {
   const int error = file.Open();  // closes it and opens its name again
-  if (error != platform::kDosOk) platform::RunTimeError(error, file.DosPath(), "cannot open the file");
+  if (error != platform::kDosOk)
+    platform::RunTimeError(error, file.DosPath(), "cannot open the file");
 }
 
 constexpr std::size_t kTextRoom = MsgTextRecord::kSize - 1;

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "board/msgbase_reader.h"
-#include "support/board_fixture.h"
 #include "boardwriter/board_writer.h"
+#include "support/board_fixture.h"
 #include "support/run_program.h"
 
 namespace board {

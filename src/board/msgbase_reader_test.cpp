@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "support/board_fixture.h"
 #include "boardwriter/board_writer.h"
+#include "support/board_fixture.h"
 #include "support/run_program.h"
 
 namespace board {

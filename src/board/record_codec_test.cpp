@@ -12,9 +12,9 @@
 #include "board/config_records.h"
 #include "board/msgbase_reader.h"
 #include "board/msgbase_records.h"
+#include "boardwriter/board_writer.h"
 #include "platform/dos_error.h"
 #include "support/board_fixture.h"
-#include "boardwriter/board_writer.h"
 #include "support/export_records.h"
 
 namespace board {

@@ -7,9 +7,9 @@
 #include <chrono>
 #include <thread>
 
+#include "boardwriter/board_writer.h"
 #include "platform/dos_error.h"
 #include "support/board_fixture.h"
-#include "boardwriter/board_writer.h"
 #include "support/run_program.h"
 
 namespace board {
@@ -97,8 +97,8 @@ TEST_F(RegionLockTest, ProbeOnTheRealFileLocksAndUnlocks) {
 
 TEST_F(RegionLockTest, ProbeWithoutMsgInfoIsARunTimeError) {
   session.msg_info_name = tmp / "NONE.BBS";
-  EXPECT_EXIT((testsupport::OutputToStderr(), ProbeLocking(session)),
-              ::testing::ExitedWithCode(2), "^Runtime error 2 .*NONE.BBS");
+  EXPECT_EXIT((testsupport::OutputToStderr(), ProbeLocking(session)), ::testing::ExitedWithCode(2),
+              "^Runtime error 2 .*NONE.BBS");
 }
 
 TEST_F(RegionLockTest, NothingHappensWhenLockingIsNotInUse) {

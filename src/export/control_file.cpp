@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "qwk/packet_date.h"
 #include "platform/output_file.h"
 #include "platform/run_error.h"
+#include "qwk/packet_date.h"
 #include "text/text_helpers.h"
 
 namespace exporter {
@@ -39,7 +39,8 @@ std::string FirstWord(std::string_view s) {
 
 std::string ControlFileText(const ControlFileInputs& in, const RefusalLines& refusal) {
   const board::UserRecord& user = in.user;
-  const std::string user_name = text::WithoutTrailingControls(text::CapitaliseName(user.UserName()));
+  const std::string user_name =
+      text::WithoutTrailingControls(text::CapitaliseName(user.UserName()));
   const platform::LocalDateTime& t = in.packet_start;
 
   int defined = 0;
@@ -53,8 +54,8 @@ std::string ControlFileText(const ControlFileInputs& in, const RefusalLines& ref
   out.Add("000-000-0000");
   out.Add(text::CapitaliseName(in.config.SysopName()) + ", Sysop");
   out.Add("00000," + text::UpperCase(in.packet_name));
-  out.Add(qwk::ZeroFilled(t.month, 2) + "-" + qwk::ZeroFilled(t.day, 2) + "-" + qwk::ZeroFilled(t.year, 4) + "," +
-          qwk::PacketTime(t) + ":00");
+  out.Add(qwk::ZeroFilled(t.month, 2) + "-" + qwk::ZeroFilled(t.day, 2) + "-" +
+          qwk::ZeroFilled(t.year, 4) + "," + qwk::PacketTime(t) + ":00");
   out.Add(user_name);
   out.Add("DEDID");
   out.Add("0");

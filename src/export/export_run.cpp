@@ -17,10 +17,10 @@
 #include "export/export_options.h"
 #include "export/index_files.h"
 #include "export/messages_file.h"
-#include "qwk/qwk_header_block.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/run_error.h"
+#include "qwk/qwk_header_block.h"
 #include "screen/screen.h"
 #include "text/text_helpers.h"
 
@@ -91,9 +91,11 @@ void ShowSettings(const ExportOptions& o, std::string_view command_line_name,
   screen::WriteCentred(WindowId::kBanner, 3, screen::kAttrTitleLine,
                        "for " + text::CapitaliseName(command_line_name) +
                            ", Sec: " + std::to_string(user.SecurityLevel()));
-  screen::WriteCentred(WindowId::kBanner, 4, 0x1B,
-                       o.UpdatePointers ? "Pointers will be updated" : "Suppressing pointer update");
-  screen::WriteCentred(WindowId::kBanner, 5, 0x1B, o.LinkWatchMode ? "LinkWatch Enabled" : "LinkWatch Disabled");
+  screen::WriteCentred(
+      WindowId::kBanner, 4, 0x1B,
+      o.UpdatePointers ? "Pointers will be updated" : "Suppressing pointer update");
+  screen::WriteCentred(WindowId::kBanner, 5, 0x1B,
+                       o.LinkWatchMode ? "LinkWatch Enabled" : "LinkWatch Disabled");
   screen::WriteCentred(WindowId::kBanner, 6, 0x1E, "Please stand by...");
   screen::WriteAt(WindowId::kBanner, 7, 2, screen::kAttrTitleLine, "Messages Exported");
   screen::WriteAt(WindowId::kBanner, 7, 23, 0x1E, "0");
@@ -186,8 +188,8 @@ class Scan {
 
 }  // namespace
 
-void RunExport(const ExportOptions& o, std::string_view command_line_name,
-               board::BoardSession& b, board::UserSession& u) {
+void RunExport(const ExportOptions& o, std::string_view command_line_name, board::BoardSession& b,
+               board::UserSession& u) {
   const platform::LocalDateTime started = platform::CurrentClock().Now();
   if (!MoveOlderPacket(o)) return;
   ShowSettings(o, command_line_name, u.user);
@@ -199,7 +201,8 @@ void RunExport(const ExportOptions& o, std::string_view command_line_name,
   const long exported = Scan(b, u, command_line_name, messages, indexes).Run();
   indexes.EndIndexFiles();
   messages.EndMessagesFile();
-  screen::WriteCentred(WindowId::kBanner, 8, 0x1B, std::to_string(exported) + " messages were exported.");
+  screen::WriteCentred(WindowId::kBanner, 8, 0x1B,
+                       std::to_string(exported) + " messages were exported.");
 
   if (exported == 0) {
     screen::WriteCentred(WindowId::kBanner, 9, 0x1D, "No New Messages Found.");

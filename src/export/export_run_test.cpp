@@ -6,9 +6,9 @@
 
 #include "board/board_files.h"
 #include "board/msgbase_records.h"
+#include "boardwriter/board_writer.h"
 #include "support/archiver_env.h"
 #include "support/board_fixture.h"
-#include "boardwriter/board_writer.h"
 #include "support/status_window.h"
 
 namespace exporter {

@@ -81,8 +81,8 @@ void IndexFiles::WritePiece(std::uint8_t area) {
   } else if (file.OpenForAppend(path) != 0) {
     CreateOrEnd(file, path);
   }
-  file.Write(
-      std::span<const std::uint8_t>(&slots_[area * kSlotSize], pending_[area] * qwk::NdxRecord::kSize));
+  file.Write(std::span<const std::uint8_t>(&slots_[area * kSlotSize],
+                                           pending_[area] * qwk::NdxRecord::kSize));
   file.Close();
   pending_[area] = 0;
 }

@@ -1,9 +1,9 @@
 #include "export/messages_file.h"
 
 #include "board/msgbase_reader.h"
-#include "qwk/qwk_header_block.h"
 #include "export/text_converter.h"
 #include "platform/run_error.h"
+#include "qwk/qwk_header_block.h"
 #include "screen/windows.h"
 #include "text/text_helpers.h"
 

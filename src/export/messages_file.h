@@ -14,10 +14,10 @@
 #include <string_view>
 
 #include "board/msgbase_records.h"
-#include "qwk/qwk_header_block.h"
 #include "export/text_converter.h"
 #include "platform/output_file.h"
 #include "platform/typed_file.h"
+#include "qwk/qwk_header_block.h"
 
 namespace exporter {
 

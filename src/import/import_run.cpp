@@ -3,7 +3,6 @@
 #include <cstdint>
 
 #include "archiver/archiver_runs.h"
-#include "qwk/qwk_header_block.h"
 #include "import/reply_posting.h"
 #include "import/reply_reader.h"
 #include "platform/dos_error.h"
@@ -11,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/run_error.h"
 #include "platform/typed_file.h"
+#include "qwk/qwk_header_block.h"
 #include "screen/screen.h"
 
 namespace importer {

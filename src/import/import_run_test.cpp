@@ -1,12 +1,11 @@
 #include "import/import_run.h"
 
-#include "archiver/archiver_runs.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "archiver/archiver_runs.h"
 #include "board/region_lock.h"
 #include "platform/clock.h"
 #include "platform/files.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "qwk/packet_date.h"
 #include "import/decimal_text.h"
+#include "qwk/packet_date.h"
 #include "text/text_helpers.h"
 
 namespace importer {

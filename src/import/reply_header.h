@@ -11,8 +11,8 @@
 
 #include "board/config_records.h"
 #include "board/msgbase_records.h"
-#include "qwk/qwk_header_block.h"
 #include "platform/clock.h"
+#include "qwk/qwk_header_block.h"
 
 namespace importer {
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "board/region_lock.h"
+#include "boardwriter/board_writer.h"
 #include "screen/screen.h"
 #include "support/board_fixture.h"
-#include "boardwriter/board_writer.h"
 #include "support/reply_packet.h"
 #include "support/status_window.h"
 

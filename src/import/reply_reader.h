@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "qwk/qwk_header_block.h"
 #include "import/reply_text.h"
 #include "platform/typed_file.h"
+#include "qwk/qwk_header_block.h"
 
 namespace importer {
 

@@ -12,7 +12,7 @@ namespace {
 // The PC's symbols for the control bytes 1 to 31, shown where the byte stands
 // in a cell.
 constexpr std::array<const char*, 32> kControlGlyphs = {
-    " ",  "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
+    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
     "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
 
 // Converts with iconv; false when any byte of the input cannot be converted.
@@ -64,9 +64,8 @@ bool IsAscii(std::string_view s) {
 
 // Codes 128 to 165; 166 to 255 are unchanged.
 constexpr std::array<std::uint8_t, 38> kUpper128 = {
-    128, 154, 69,  65,  142, 65,  143, 128, 69,  69,  69,  73,  73,
-    73,  142, 143, 144, 146, 146, 79,  153, 79,  85,  85,  89,  153,
-    154, 155, 156, 157, 158, 159, 65,  73,  79,  85,  165, 165};
+    128, 154, 69, 65, 142, 65, 143, 128, 69,  69,  69,  73,  73,  73, 142, 143, 144, 146, 146,
+    79,  153, 79, 85, 85,  89, 153, 154, 155, 156, 157, 158, 159, 65, 73,  79,  85,  165, 165};
 
 }  // namespace
 
@@ -91,7 +90,9 @@ std::string Cp437ToHostName(std::string_view cp437) {
   return out;
 }
 
-std::string_view Cp437Glyph(std::uint8_t byte) { return GlyphTable()[byte]; }
+std::string_view Cp437Glyph(std::uint8_t byte) {
+  return GlyphTable()[byte];
+}
 
 std::uint8_t CountryUpperCase(std::uint8_t byte) {
   if (byte >= 128 && byte <= 165) return kUpper128[byte - 128u];

@@ -30,7 +30,11 @@ Clock* g_clock = &g_host_clock;
 
 }  // namespace
 
-Clock& CurrentClock() { return *g_clock; }
-void SetClock(Clock* clock) { g_clock = clock != nullptr ? clock : &g_host_clock; }
+Clock& CurrentClock() {
+  return *g_clock;
+}
+void SetClock(Clock* clock) {
+  g_clock = clock != nullptr ? clock : &g_host_clock;
+}
 
 }  // namespace platform

@@ -16,7 +16,9 @@
 namespace platform {
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+bool IsSeparator(char c) {
+  return c == '\\' || c == '/';
+}
 
 bool Exists(const std::string& host) {
   struct stat st;
@@ -216,9 +218,9 @@ HostPath ResolveDosPath(std::string_view dos_path) {
 
 std::string WithFinalBackslash(std::string_view dos_dir, SeparatorsAtEnd counted) {
   std::string path(dos_dir);
-  const bool ends_in_one = !path.empty() && (counted == SeparatorsAtEnd::kBackslash
-                                                 ? path.back() == '\\'
-                                                 : IsSeparator(path.back()));
+  const bool ends_in_one =
+      !path.empty() &&
+      (counted == SeparatorsAtEnd::kBackslash ? path.back() == '\\' : IsSeparator(path.back()));
   if (!ends_in_one) path += '\\';
   return path;
 }

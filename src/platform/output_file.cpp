@@ -12,7 +12,9 @@
 
 namespace platform {
 
-OutputFile::~OutputFile() { Close(); }
+OutputFile::~OutputFile() {
+  Close();
+}
 
 int OutputFile::OpenWith(std::string dos_path, int flags) {
   Close();
@@ -27,14 +29,19 @@ int OutputFile::OpenWith(std::string dos_path, int flags) {
   fd_ = fd;
   written_ = 0;
   struct stat st;
-  if ((flags & O_APPEND) != 0 && ::fstat(fd, &st) == 0) written_ = static_cast<std::uint64_t>(st.st_size);
+  if ((flags & O_APPEND) != 0 && ::fstat(fd, &st) == 0)
+    written_ = static_cast<std::uint64_t>(st.st_size);
   buffer_.clear();
   buffer_.reserve(kBufferSize);
   return kDosOk;
 }
 
-int OutputFile::Create(std::string dos_path) { return OpenWith(std::move(dos_path), O_TRUNC); }
-int OutputFile::OpenForAppend(std::string dos_path) { return OpenWith(std::move(dos_path), O_APPEND); }
+int OutputFile::Create(std::string dos_path) {
+  return OpenWith(std::move(dos_path), O_TRUNC);
+}
+int OutputFile::OpenForAppend(std::string dos_path) {
+  return OpenWith(std::move(dos_path), O_APPEND);
+}
 
 void OutputFile::Write(std::span<const std::uint8_t> bytes) {
   if (fd_ < 0) RunTimeError(kDosFileNotOpen, dos_path_, "write to a file that is not open");
@@ -49,7 +56,8 @@ void OutputFile::Write(std::span<const std::uint8_t> bytes) {
 }
 
 void OutputFile::Write(std::string_view bytes) {
-  Write(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  Write(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                      bytes.size()));
 }
 
 void OutputFile::Flush() {

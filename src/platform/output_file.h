@@ -21,8 +21,8 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  int Create(std::string dos_path);              // created or emptied
-  int OpenForAppend(std::string dos_path);        // created when missing
+  int Create(std::string dos_path);         // created or emptied
+  int OpenForAppend(std::string dos_path);  // created when missing
   bool IsOpen() const { return fd_ >= 0; }
   void Write(std::span<const std::uint8_t> bytes);
   void Write(std::string_view bytes);

@@ -19,8 +19,12 @@ ExitHook g_exit_hook = nullptr;
 
 }  // namespace
 
-void SetRunTimeErrorHook(RunTimeErrorHook hook) { g_error_hook = hook; }
-void SetExitHook(ExitHook hook) { g_exit_hook = hook; }
+void SetRunTimeErrorHook(RunTimeErrorHook hook) {
+  g_error_hook = hook;
+}
+void SetExitHook(ExitHook hook) {
+  g_exit_hook = hook;
+}
 
 void RunTimeError(int code, std::string_view dos_path, std::string_view what) {
   if (g_error_hook != nullptr) g_error_hook(code);

@@ -34,10 +34,10 @@ TEST(TerminalDisplayTest, CellsAreGlyphsAndOnlyChangesAreRedrawn) {
   ::unsetenv("DESKMAIL_SCREEN");
   ASSERT_NE(display, nullptr);
   CellGrid cells{};
-  cells[0] = Cell{0x1B, 0x07};   // an escape byte from a message
+  cells[0] = Cell{0x1B, 0x07};  // an escape byte from a message
   cells[1] = Cell{'[', 0x07};
-  cells[2] = Cell{0xCD, 0x1E};   // a frame character
-  cells[3] = Cell{0x07, 0x07};   // a bell byte
+  cells[2] = Cell{0xCD, 0x1E};  // a frame character
+  cells[3] = Cell{0x07, 0x07};  // a bell byte
   const std::string first = CaptureStdout([&] { display->Show(cells, 1, 1); });
   EXPECT_NE(first.find("\xE2\x86\x90["), std::string::npos);  // the escape byte's glyph
   EXPECT_NE(first.find("\xE2\x95\x90"), std::string::npos);   // the double line

@@ -1,13 +1,14 @@
 // DOS wildcard matching of a file name against a pattern. Names are code page
 // 437 bytes, folded through the country upper-case map as DOS folds names.
-#include "platform/files.h"
-
 #include "platform/charset.h"
+#include "platform/files.h"
 
 namespace platform {
 namespace {
 
-std::uint8_t Fold(char c) { return CountryUpperCase(static_cast<std::uint8_t>(c)); }
+std::uint8_t Fold(char c) {
+  return CountryUpperCase(static_cast<std::uint8_t>(c));
+}
 
 // '*' matches any run of characters (dots included), '?' exactly one. The
 // last '*' seen is the only point to go back to: a later '*' can always
@@ -21,8 +22,7 @@ bool GlobMatch(std::string_view pattern, std::string_view name) {
     if (p < pattern.size() && pattern[p] == '*') {
       star = ++p;
       star_name = n;
-    } else if (p < pattern.size() &&
-               (pattern[p] == '?' || Fold(pattern[p]) == Fold(name[n]))) {
+    } else if (p < pattern.size() && (pattern[p] == '?' || Fold(pattern[p]) == Fold(name[n]))) {
       ++p;
       ++n;
     } else if (star != std::string_view::npos) {

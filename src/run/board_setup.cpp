@@ -39,12 +39,14 @@ void LoadUser(const std::string& name, const std::string& base, board::UserSessi
 void SetUpBoard(const RunSettings& s, board::BoardSession& b, board::UserSession& u) {
   b.ra_directory = s.RaDirectory;
   b.ra_value = s.RaValue;
-  if (board::LoadBoardConfig(s.RaDirectory, b.config) != 0) ReportMissing(s.RaDirectory, "CONFIG.RA ");
+  if (board::LoadBoardConfig(s.RaDirectory, b.config) != 0)
+    ReportMissing(s.RaDirectory, "CONFIG.RA ");
   const std::string base = b.config.MessageBasePath();
   if (!s.ImportMode) LoadUser(s.CommandLineName, base, u);
   const std::string_view missing = board::OpenMessageBase(b, base);
   if (!missing.empty()) ReportMissing(base, std::string(missing) + " ");
-  if (board::LoadAreaTable(s.RaDirectory, b.areas) != 0) ReportMissing(s.RaDirectory, "MESSAGES.RA");
+  if (board::LoadAreaTable(s.RaDirectory, b.areas) != 0)
+    ReportMissing(s.RaDirectory, "MESSAGES.RA");
   board::ProbeLocking(b);
 }
 

@@ -83,7 +83,8 @@ TEST(CommandLineNameTest, Words) {
   EXPECT_EQ(BuildCommandLineName({"/NU", "Joe", "Blow"}, false), " Joe Blow");
   EXPECT_EQ(BuildCommandLineName({"/R", "/F:X.REP", "joe"}, true), "");
   EXPECT_EQ(BuildCommandLineName({"/NU"}, false), "");
-  EXPECT_EQ(BuildCommandLineName({std::string(200, 'a'), std::string(100, 'b')}, false).size(), 255u);
+  EXPECT_EQ(BuildCommandLineName({std::string(200, 'a'), std::string(100, 'b')}, false).size(),
+            255u);
 }
 
 }  // namespace

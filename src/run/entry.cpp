@@ -25,7 +25,8 @@ void CheckRaVariable(RunSettings& s) {
     screen::Beep();
     screen::WriteCentred(WindowId::kBanner, 2, kAttrRaMessage,
                          "ERROR: The RA environment variable is not set!");
-    screen::WriteCentred(WindowId::kBanner, 4, kAttrRaMessage, "Set it and try again - Aborting...");
+    screen::WriteCentred(WindowId::kBanner, 4, kAttrRaMessage,
+                         "Set it and try again - Aborting...");
     screen::Pause(3500);
     EndRun(kExitFailure);
   }
@@ -40,10 +41,13 @@ void ShowUsage() {
   screen::WriteCentred(WindowId::kBanner, 3, screen::kAttrTitleLine,
                        "DESKMAIL <User Name> [/D:target dir] [/N:packet name] [/NU] [/NS]");
   screen::WriteCentred(WindowId::kBanner, 5, 0x1D, "OR");
-  screen::WriteCentred(WindowId::kBanner, 7, screen::kAttrTitleLine, "DESKMAIL /R /F:<REPname> [/K] [/H] [/L] [/S] [/E]");
+  screen::WriteCentred(WindowId::kBanner, 7, screen::kAttrTitleLine,
+                       "DESKMAIL /R /F:<REPname> [/K] [/H] [/L] [/S] [/E]");
   screen::WriteAt(WindowId::kStatus, 1, 2, screen::kAttrTitleLine, "Examples:");
-  screen::WriteAt(WindowId::kStatus, 3, 2, screen::kAttrTitleLine, "  DESKMAIL Joe Blow /D:C:\\TMP /N:MYPACKET /NU /NS");
-  screen::WriteAt(WindowId::kStatus, 5, 2, screen::kAttrTitleLine, "  DESKMAIL /R /F:C:\\QWK\\NORTHBBS.REP /K /S");
+  screen::WriteAt(WindowId::kStatus, 3, 2, screen::kAttrTitleLine,
+                  "  DESKMAIL Joe Blow /D:C:\\TMP /N:MYPACKET /NU /NS");
+  screen::WriteAt(WindowId::kStatus, 5, 2, screen::kAttrTitleLine,
+                  "  DESKMAIL /R /F:C:\\QWK\\NORTHBBS.REP /K /S");
   screen::WriteCentred(WindowId::kStatus, 8, 0x17, "Press Any Key");
   screen::WaitForKey();
 }
@@ -62,8 +66,8 @@ void RunProgram(const std::vector<std::string>& words) {
     FailRun(7, " Unable to locate/open " + s.Import.RepFileName, 3000, kExitFailure);
   s.Export = exporter::ReadExportOptions(words);
   s.CommandLineName = BuildCommandLineName(words, s.ImportMode);
-  s.RaDirectory =
-      text::Cut(platform::WithFinalBackslash(s.RaDirectory, platform::SeparatorsAtEnd::kBackslash), 255);
+  s.RaDirectory = text::Cut(
+      platform::WithFinalBackslash(s.RaDirectory, platform::SeparatorsAtEnd::kBackslash), 255);
   board::BoardSession board;
   board::UserSession user;
   SetUpBoard(s, board, user);

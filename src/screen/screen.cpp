@@ -69,9 +69,13 @@ State& S() {
   return state;
 }
 
-Window& W(WindowId id) { return S().windows[static_cast<std::size_t>(id)]; }
+Window& W(WindowId id) {
+  return S().windows[static_cast<std::size_t>(id)];
+}
 
-std::uint8_t Pick(const ColourPair& pair) { return S().mono ? pair.mono : pair.colour; }
+std::uint8_t Pick(const ColourPair& pair) {
+  return S().mono ? pair.mono : pair.colour;
+}
 
 bool OnScreen(int column, int row) {
   return column >= 1 && column <= kScreenColumns && row >= 1 && row <= kScreenRows;
@@ -120,7 +124,9 @@ void DrawTitle(const WindowLayout& l, int row, std::string_view title, std::uint
   }
 }
 
-void ScrollRect(const Rect& r, std::uint8_t attr) { ScrollUp(r.left, r.top, r.right, r.bottom, attr); }
+void ScrollRect(const Rect& r, std::uint8_t attr) {
+  ScrollUp(r.left, r.top, r.right, r.bottom, attr);
+}
 
 void LineFeed(State& s) {
   if (s.cursor_row >= s.rect.bottom) {
@@ -355,7 +361,9 @@ void CloseWindow(WindowId id) {
   Refresh();
 }
 
-bool WindowOpen(WindowId id) { return W(id).open; }
+bool WindowOpen(WindowId id) {
+  return W(id).open;
+}
 
 void WriteAt(WindowId id, int row, int column, std::uint8_t attr, std::string_view text) {
   const WindowLayout& l = *W(id).layout;
@@ -429,19 +437,24 @@ void ClearScreen() {
   Refresh();
 }
 
-Cell GetCell(int column, int row) { return OnScreen(column, row) ? At(column, row) : Cell{}; }
+Cell GetCell(int column, int row) {
+  return OnScreen(column, row) ? At(column, row) : Cell{};
+}
 
-void PutCell(int column, int row, Cell cell) { Put(column, row, cell.ch, cell.attr); }
+void PutCell(int column, int row, Cell cell) {
+  Put(column, row, cell.ch, cell.attr);
+}
 
 namespace {
-
 
 void CopyCells(Cell* to, const Cell* from, std::size_t n) {
   static_assert(std::is_trivially_copyable_v<Cell>);
   std::memmove(to, from, n * sizeof(Cell));
 }
 
-void FillCells(Cell* to, std::size_t n, Cell cell) { std::fill_n(to, n, cell); }
+void FillCells(Cell* to, std::size_t n, Cell cell) {
+  std::fill_n(to, n, cell);
+}
 
 }  // namespace
 
@@ -463,7 +476,9 @@ void ScrollUp(int left, int top, int right, int bottom, std::uint8_t attr) {
   s.dirty = true;
 }
 
-CursorPosition Cursor() { return {S().cursor_column, S().cursor_row}; }
+CursorPosition Cursor() {
+  return {S().cursor_column, S().cursor_row};
+}
 
 void SetCursor(int column, int row) {
   S().cursor_column = column;
@@ -471,9 +486,15 @@ void SetCursor(int column, int row) {
   S().dirty = true;
 }
 
-std::uint8_t TextAttribute() { return S().text_attr; }
-std::uint8_t StartUpAttribute() { return S().startup_attr; }
+std::uint8_t TextAttribute() {
+  return S().text_attr;
+}
+std::uint8_t StartUpAttribute() {
+  return S().startup_attr;
+}
 
-void LogPicture(std::string_view head) { AppendScreenLog(head, S().cells); }
+void LogPicture(std::string_view head) {
+  AppendScreenLog(head, S().cells);
+}
 
 }  // namespace screen

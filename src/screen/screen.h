@@ -51,7 +51,7 @@ void WriteCentred(WindowId id, int row, std::uint8_t attr, std::string_view text
 void ConsoleWrite(std::string_view text);
 void ConsoleWriteLine(std::string_view text = {});
 
-void Beep();                  // 700 Hz for 100 ms: the terminal bell and a 100 ms pause
+void Beep();                   // 700 Hz for 100 ms: the terminal bell and a 100 ms pause
 void Pause(std::uint32_t ms);  // returns at once with DESKMAIL_NOPAUSE=1
 int WaitForKey();
 void ClearScreen();

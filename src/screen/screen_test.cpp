@@ -24,7 +24,8 @@ class ScreenTest : public ::testing::Test {
   static platform::CellGrid Snapshot() {
     platform::CellGrid g;
     for (int r = 1; r <= 25; ++r) {
-      for (int c = 1; c <= 80; ++c) g[static_cast<std::size_t>((r - 1) * 80 + c - 1)] = GetCell(c, r);
+      for (int c = 1; c <= 80; ++c)
+        g[static_cast<std::size_t>((r - 1) * 80 + c - 1)] = GetCell(c, r);
     }
     return g;
   }
@@ -106,7 +107,8 @@ TEST_F(ScreenTest, WriteCentredPositions) {
     StartScreen();
     OpenRunWindows();
     WriteCentred(WindowId::kBanner, 3, 0x1F, std::string(static_cast<std::size_t>(c.length), 'x'));
-    EXPECT_EQ(GetCell(c.first_column - 1, 4).ch, c.first_column == 5 ? kFrameVertical : ' ') << c.length;
+    EXPECT_EQ(GetCell(c.first_column - 1, 4).ch, c.first_column == 5 ? kFrameVertical : ' ')
+        << c.length;
     EXPECT_EQ(GetCell(c.first_column, 4).ch, 'x') << c.length;
     EXPECT_EQ(GetCell(c.first_column + c.written - 1, 4).ch, 'x') << c.length;
     EXPECT_NE(GetCell(c.first_column + c.written, 4).ch, 'x') << c.length;
@@ -225,10 +227,10 @@ TEST(ScreenMonoTest, NoColorPicksMonoAttributes) {
   StartScreen();
   OpenRunWindows();
   ::unsetenv("NO_COLOR");
-  EXPECT_EQ(GetCell(4, 5).attr, 0x07);    // frame
-  EXPECT_EQ(GetCell(33, 1).attr, 0x70);   // title
-  EXPECT_EQ(GetCell(77, 5).attr, 0x0F);   // shadow
-  EXPECT_EQ(GetCell(10, 5).attr, 0x1E);   // interior
+  EXPECT_EQ(GetCell(4, 5).attr, 0x07);   // frame
+  EXPECT_EQ(GetCell(33, 1).attr, 0x70);  // title
+  EXPECT_EQ(GetCell(77, 5).attr, 0x0F);  // shadow
+  EXPECT_EQ(GetCell(10, 5).attr, 0x1E);  // interior
   Install({});
 }
 
@@ -261,12 +263,14 @@ TEST(ScreenDisplayTest, ManySmallWritesAreShownTogetherAndPausesShowAll) {
   StartScreen();
   OpenRunWindows();
   const int before = shows;
-  for (int i = 0; i < 2000; ++i) ConsoleWriteLine("Exporting msg from General " + std::to_string(i));
+  for (int i = 0; i < 2000; ++i)
+    ConsoleWriteLine("Exporting msg from General " + std::to_string(i));
   EXPECT_LT(shows - before, 1000);
   Pause(0);
   EXPECT_EQ(GetCell(5, 22).ch, 'E');
   for (int r = 1; r <= 25; ++r) {
-    for (int c = 1; c <= 80; ++c) ASSERT_EQ(shown[static_cast<std::size_t>((r - 1) * 80 + c - 1)], GetCell(c, r));
+    for (int c = 1; c <= 80; ++c)
+      ASSERT_EQ(shown[static_cast<std::size_t>((r - 1) * 80 + c - 1)], GetCell(c, r));
   }
   Install({});
 }

@@ -30,9 +30,11 @@ inline constexpr std::string_view kProgramTitle = " DeskMail v3.0 ";
 // The producer notice on the banner's bottom frame line.
 inline constexpr std::string_view kProducerNotice = " Written by the DeskMail Team ";
 
-inline constexpr WindowLayout kBannerLayout = {5, 75, 2, 11, &kBlueScheme, kProgramTitle, kProducerNotice};
+inline constexpr WindowLayout kBannerLayout = {
+    5, 75, 2, 11, &kBlueScheme, kProgramTitle, kProducerNotice};
 inline constexpr WindowLayout kStatusLayout = {5, 75, 15, 23, &kBlueScheme, " Status ", {}};
-inline constexpr WindowLayout kCompressionLayout = {5, 75, 8, 20, &kRedScheme, " Compression Window ", {}};
+inline constexpr WindowLayout kCompressionLayout = {
+    5, 75, 8, 20, &kRedScheme, " Compression Window ", {}};
 
 // Frame characters of code page 437: double along the top and bottom,
 // single down the sides.

@@ -35,7 +35,9 @@ std::string CapitaliseName(std::string_view s) {
 
 namespace {
 
-bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
+bool IsBlankOrControl(char c) {
+  return static_cast<unsigned char>(c) <= 32;
+}
 
 }  // namespace
 
@@ -50,13 +52,17 @@ std::string WithoutTrailingControls(std::string_view s) {
   return std::string(s);
 }
 
-std::string MatchKey(std::string_view name) { return UpperCase(TrimBlanks(name)); }
+std::string MatchKey(std::string_view name) {
+  return UpperCase(TrimBlanks(name));
+}
 
 std::string RightPart(std::string_view s, std::size_t n) {
   if (n >= s.size()) return std::string(s);
   return std::string(s.substr(s.size() - n));
 }
 
-std::string Cut(std::string_view s, std::size_t n) { return std::string(s.substr(0, n)); }
+std::string Cut(std::string_view s, std::size_t n) {
+  return std::string(s.substr(0, n));
+}
 
 }  // namespace text

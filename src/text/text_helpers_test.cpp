@@ -36,7 +36,7 @@ TEST(CapitaliseNameTest, Words) {
       {"3COM USER", "3Com User"},
       {"McDONALD", "Mcdonald"},
       {"  joe", "  Joe"},
-      {"\x90MILE", "\x90Mile"},  // E acute keeps its case and does not end the word start
+      {"\x90MILE", "\x90Mile"},    // E acute keeps its case and does not end the word start
       {"JOE\tBLOW", "Joe\tblow"},  // only a blank starts a word
       {"", ""},
   };

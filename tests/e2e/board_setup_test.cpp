@@ -25,7 +25,8 @@ class BoardSetUpTest : public ::testing::Test {
   }
   void Write() { testsupport::WriteBoard(board_, dir_.path() + "/"); }
   ProgramResult Run(std::vector<std::string> args) {
-    return testsupport::Run({testsupport::BinPath("deskmail"), std::move(args),
+    return testsupport::Run({testsupport::BinPath("deskmail"),
+                             std::move(args),
                              {{"RA", dir_.path()},
                               {"DESKMAIL_NOPAUSE", "1"},
                               {"DESKMAIL_SCREEN", "none"},
@@ -111,7 +112,8 @@ TEST_F(BoardSetUpTest, UnknownUserOnRowEight) {
   const auto pics = Pictures();
   ASSERT_EQ(pics.size(), 2u);
   EXPECT_EQ(pics[0].head, "=== pause 2500");
-  EXPECT_TRUE(Centred(pics[0], 8, "  Nobody Here not found in user file. ", 0x70)) << pics[0].Text(9);
+  EXPECT_TRUE(Centred(pics[0], 8, "  Nobody Here not found in user file. ", 0x70))
+      << pics[0].Text(9);
 }
 
 TEST_F(BoardSetUpTest, ImportModeTouchesNoUserFile) {

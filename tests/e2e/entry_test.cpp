@@ -16,19 +16,22 @@ struct Deskmail {
   TempDir dir;
   std::string log = dir / "screen.log";
 
-  ProgramResult Run(std::vector<std::string> args, std::vector<std::pair<std::string, std::string>> env = {},
+  ProgramResult Run(std::vector<std::string> args,
+                    std::vector<std::pair<std::string, std::string>> env = {},
                     std::vector<std::string> unset = {}) {
     env.emplace_back("DESKMAIL_NOPAUSE", "1");
     env.emplace_back("DESKMAIL_SCREEN", "none");
     env.emplace_back("DESKMAIL_SCREEN_LOG", log);
-    return testsupport::Run({testsupport::BinPath("deskmail"), std::move(args), std::move(env), std::move(unset),
-                             dir.path(), ""});
+    return testsupport::Run({testsupport::BinPath("deskmail"), std::move(args), std::move(env),
+                             std::move(unset), dir.path(), ""});
   }
   std::vector<Picture> Pictures() { return ReadScreenLog(log); }
 };
 
 // The cells of the banner interior start at screen column 5, row 2.
-int BannerRow(int interior_row) { return interior_row + 1; }
+int BannerRow(int interior_row) {
+  return interior_row + 1;
+}
 
 TEST(EntryTest, MissingRaShowsTwoLinesAndExitsOne) {
   Deskmail d;
@@ -58,11 +61,14 @@ TEST(EntryTest, UsageScreenWithoutWordsDoesNotHang) {
   ASSERT_EQ(pics.size(), 2u);
   const Picture& p = pics[0];
   EXPECT_EQ(p.head, "=== key");
-  const std::string export_form = "DESKMAIL <User Name> [/D:target dir] [/N:packet name] [/NU] [/NS]";
+  const std::string export_form =
+      "DESKMAIL <User Name> [/D:target dir] [/N:packet name] [/NU] [/NS]";
   const std::string import_form = "DESKMAIL /R /F:<REPname> [/K] [/H] [/L] [/S] [/E]";
-  EXPECT_TRUE(p.Shows(BannerRow(3), 5 + (71 - static_cast<int>(export_form.size())) / 2, export_form, 0x1F));
+  EXPECT_TRUE(p.Shows(BannerRow(3), 5 + (71 - static_cast<int>(export_form.size())) / 2,
+                      export_form, 0x1F));
   EXPECT_TRUE(p.Shows(BannerRow(5), 5 + (71 - 2) / 2, "OR", 0x1D));
-  EXPECT_TRUE(p.Shows(BannerRow(7), 5 + (71 - static_cast<int>(import_form.size())) / 2, import_form, 0x1F));
+  EXPECT_TRUE(p.Shows(BannerRow(7), 5 + (71 - static_cast<int>(import_form.size())) / 2,
+                      import_form, 0x1F));
   // Status interior starts at column 5, row 15; the examples at interior column 2.
   EXPECT_TRUE(p.Shows(15, 6, "Examples:", 0x1F));
   EXPECT_TRUE(p.Shows(17, 6, "  DESKMAIL Joe Blow /D:C:\\TMP /N:MYPACKET /NU /NS", 0x1F));

@@ -41,19 +41,30 @@ class ExportTest : public ::testing::Test {
                 .uploads = 3,
                 .downloads = 4,
                 .selection_words = {5, 1, 2, 3}}};
-    b.areas = {{.number = 1, .name = "General"},
-               {.number = 2, .name = "Fido Chat Echo Area", .kind = 2, .private_view_security = 200},
-               {.number = 3, .name = "Private", .privacy = 1, .private_view_security = 100},
-               {.number = 4, .name = "Unselected"},
-               {.number = 5, .name = "Elite", .read_security = 100}};
+    b.areas = {
+        {.number = 1, .name = "General"},
+        {.number = 2, .name = "Fido Chat Echo Area", .kind = 2, .private_view_security = 200},
+        {.number = 3, .name = "Private", .privacy = 1, .private_view_security = 100},
+        {.number = 4, .name = "Unselected"},
+        {.number = 5, .name = "Elite", .read_security = 100}};
     b.messages = {
         {.area = 1, .number = 2, .subject = "Old", .text = "Already read\r"},
-        {.area = 2, .number = 1, .to = "Joe Blow", .subject = "For you", .attributes = 8, .text = "For Joe\r\n"},
+        {.area = 2,
+         .number = 1,
+         .to = "Joe Blow",
+         .subject = "For you",
+         .attributes = 8,
+         .text = "For Joe\r\n"},
         {.area = 3, .number = 1, .to = "Someone Else", .attributes = 8, .text = "Secret\r"},
         {.area = 1, .number = 3, .reply_to = 2, .to = "All", .subject = "Third", .text = "Third\r"},
         {.area = 4, .number = 1, .text = "Not selected\r"},
         {.area = 5, .number = 1, .text = "Elite only\r"},
-        {.area = 2, .number = 2, .from = "Mary", .to = "joe blow", .subject = "Again", .text = "\x01MSGID: 1\rHi\r"},
+        {.area = 2,
+         .number = 2,
+         .from = "Mary",
+         .to = "joe blow",
+         .subject = "Again",
+         .text = "\x01MSGID: 1\rHi\r"},
     };
     b.last_reads = {{.user = 0}, {.user = 1, .last_read = {{1, 2}}}};
   }
@@ -112,13 +123,27 @@ TEST_F(ExportTest, PacketHoldsTheNewMessagesByteForByte) {
   ASSERT_EQ(dat.size(), 7u * 128) << testsupport::ZipListing(Qwk());
   EXPECT_EQ(dat.substr(0, 23), "Produced by DeskMail - ");
   std::string expected;
-  expected += QwkHeader({.status = '+', .number = 1, .to = "Joe Blow", .from = "Sam Sysop",
-                         .subject = "For you", .blocks = 2, .conference = 2});
+  expected += QwkHeader({.status = '+',
+                         .number = 1,
+                         .to = "Joe Blow",
+                         .from = "Sam Sysop",
+                         .subject = "For you",
+                         .blocks = 2,
+                         .conference = 2});
   expected += QwkTextBlocks("For Joe\xE3");
-  expected += QwkHeader({.number = 3, .to = "All", .from = "Sam Sysop", .subject = "Third",
-                         .reference = 2, .blocks = 2, .conference = 1});
+  expected += QwkHeader({.number = 3,
+                         .to = "All",
+                         .from = "Sam Sysop",
+                         .subject = "Third",
+                         .reference = 2,
+                         .blocks = 2,
+                         .conference = 1});
   expected += QwkTextBlocks("Third\xE3");
-  expected += QwkHeader({.number = 2, .to = "joe blow", .from = "Mary", .subject = "Again", .blocks = 2,
+  expected += QwkHeader({.number = 2,
+                         .to = "joe blow",
+                         .from = "Mary",
+                         .subject = "Again",
+                         .blocks = 2,
                          .conference = 2});
   expected += QwkTextBlocks("Hi\xE3");
   EXPECT_EQ(dat.substr(128), expected);
@@ -174,7 +199,8 @@ TEST_F(ExportTest, ScreenShowsProgressAndRefusals) {
   // The status window shows the run's console lines; /NU writes no pointers.
   const std::string status = StatusText(p);
   EXPECT_NE(status.find("Exporting msg from Fido Chat Echo Area"), std::string::npos) << status;
-  EXPECT_NE(status.find("Insufficient Security - Board Read Sec: 100  User Sec: 50"), std::string::npos);
+  EXPECT_NE(status.find("Insufficient Security - Board Read Sec: 100  User Sec: 50"),
+            std::string::npos);
   EXPECT_EQ(status.find("Updating Pointers"), std::string::npos);
   // Someone else's private message and the unselected area leave no line.
   EXPECT_EQ(status.find("Exporting msg from Private"), std::string::npos);
@@ -196,9 +222,11 @@ TEST_F(ExportTest, RefusalLinesForEveryEntryOfAnUnreadableArea) {
   EXPECT_EQ(p.head, "=== pause 2000");
   const std::string status = StatusText(p);
   const std::string pair = "Elite" + std::string(66, ' ') +
-                           "\nInsufficient Security - Board Read Sec: 100  User Sec: 50" + std::string(14, ' ') + "\n";
+                           "\nInsufficient Security - Board Read Sec: 100  User Sec: 50" +
+                           std::string(14, ' ') + "\n";
   EXPECT_NE(status.find(pair + pair), std::string::npos) << status;
-  EXPECT_NE(status.find("Message Access Denied due to Mismatched Flags"), std::string::npos) << status;
+  EXPECT_NE(status.find("Message Access Denied due to Mismatched Flags"), std::string::npos)
+      << status;
 }
 
 TEST_F(ExportTest, NoNewMessage) {
@@ -255,7 +283,8 @@ TEST_F(ExportTest, OlderPacketsRenamed) {
   EXPECT_EQ(ReadFile(out_dir() + "/DESKMAIL.QW3"), "DESKMAIL.QWK");
   EXPECT_NE(ZipMember(Qwk(), "MESSAGES.DAT"), "<missing>");
 
-  for (int i = 3; i <= 9; ++i) testsupport::WriteFile(out_dir() + "/DESKMAIL.QW" + std::to_string(i), "x");
+  for (int i = 3; i <= 9; ++i)
+    testsupport::WriteFile(out_dir() + "/DESKMAIL.QW" + std::to_string(i), "x");
   testsupport::WriteFile(Qwk(), "older");
   ASSERT_EQ(Export({"Joe", "Blow", "/NU", "/D:Q:\\"}).exit_code, 0);
   EXPECT_EQ(ReadFile(out_dir() + "/DESKMAIL.Q10"), "older");
@@ -265,7 +294,8 @@ TEST_F(ExportTest, AllOlderNamesTakenBuildsNothing) {
   Write();
   testsupport::WriteFile(Qwk(), "older");
   for (int i = 1; i <= 99; ++i) {
-    testsupport::WriteFile(out_dir() + (i < 10 ? "/DESKMAIL.QW" : "/DESKMAIL.Q") + std::to_string(i), "x");
+    testsupport::WriteFile(
+        out_dir() + (i < 10 ? "/DESKMAIL.QW" : "/DESKMAIL.Q") + std::to_string(i), "x");
   }
   ASSERT_EQ(Export({"Joe", "Blow", "/D:Q:\\"}).exit_code, 0);
   EXPECT_EQ(ReadFile(Qwk()), "older");
@@ -295,7 +325,8 @@ TEST_F(ExportTest, DosMessageBasePathOnAMappedDriveInLowerCase) {
                                    ""});
   ASSERT_EQ(r.exit_code, 0) << r.output;
   EXPECT_EQ(ZipMember(Qwk(), "PERSONAL.NDX"), NdxRecord(2, 2) + NdxRecord(6, 2));
-  EXPECT_EQ(ReadFile(drive / "ra/msgbase/lastread.bbs").substr(400, 4), std::string("\x03\x00\x02\x00", 4));
+  EXPECT_EQ(ReadFile(drive / "ra/msgbase/lastread.bbs").substr(400, 4),
+            std::string("\x03\x00\x02\x00", 4));
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 
 #include "board/area_files.h"
 
-
 namespace testsupport {
 
 void OpenTestBoard(board::BoardSession& session, const std::string& dir) {

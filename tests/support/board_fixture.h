@@ -13,8 +13,8 @@
 
 #include "board/board_session.h"
 #include "board/lock_device.h"
-#include "platform/clock.h"
 #include "boardwriter/board_writer.h"
+#include "platform/clock.h"
 #include "support/run_program.h"
 
 namespace testsupport {

@@ -1,9 +1,9 @@
 #include "support/qwk_expect.h"
 
-#include <cstdio>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <sstream>
 
@@ -33,7 +33,9 @@ std::string Capture(const std::string& command, int* status = nullptr) {
   return out;
 }
 
-std::string Quoted(const std::string& s) { return "'" + s + "'"; }
+std::string Quoted(const std::string& s) {
+  return "'" + s + "'";
+}
 
 }  // namespace
 
@@ -62,7 +64,9 @@ std::string QwkTextBlocks(const std::string& converted) {
   return s;
 }
 
-int QwkBlocks(const std::string& converted) { return static_cast<int>((converted.size() + 127) / 128); }
+int QwkBlocks(const std::string& converted) {
+  return static_cast<int>((converted.size() + 127) / 128);
+}
 
 std::string NdxRecord(std::uint32_t block, std::uint8_t conference) {
   // value = 0.1mmm... (binary) * 2^(exponent - 128), the leading 1 implied

@@ -45,7 +45,8 @@ ProgramResult Run(const ProgramRun& run) {
   ProgramResult result;
   char buf[4096];
   ssize_t n;
-  while ((n = ::read(out_pipe[0], buf, sizeof buf)) > 0) result.output.append(buf, static_cast<std::size_t>(n));
+  while ((n = ::read(out_pipe[0], buf, sizeof buf)) > 0)
+    result.output.append(buf, static_cast<std::size_t>(n));
   ::close(out_pipe[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);

@@ -15,12 +15,12 @@ struct ProgramResult {
 };
 
 struct ProgramRun {
-  std::string program;                                    // path of the executable
+  std::string program;  // path of the executable
   std::vector<std::string> args;
   std::vector<std::pair<std::string, std::string>> env;  // set on top of the test's environment
   std::vector<std::string> unset_env;
-  std::string cwd;                                        // empty: the test's own
-  std::string stdin_text;                                 // fed on standard input
+  std::string cwd;         // empty: the test's own
+  std::string stdin_text;  // fed on standard input
 };
 
 ProgramResult Run(const ProgramRun& run);

@@ -24,7 +24,8 @@ std::u32string DecodeUtf8(const std::string& s) {
 
 std::uint8_t Picture::Attr(int column, int row) const {
   const std::string& line = attrs[static_cast<std::size_t>(row - 1)];
-  return static_cast<std::uint8_t>(std::stoi(line.substr(static_cast<std::size_t>(2 * (column - 1)), 2), nullptr, 16));
+  return static_cast<std::uint8_t>(
+      std::stoi(line.substr(static_cast<std::size_t>(2 * (column - 1)), 2), nullptr, 16));
 }
 
 std::string Picture::Text(int row, int from, int to) const {
@@ -40,7 +41,8 @@ bool Picture::Shows(int row, int column, const std::string& text, std::uint8_t a
   for (std::size_t i = 0; i < text.size(); ++i) {
     const int col = column + static_cast<int>(i);
     if (col > 80) return false;
-    if (Char(col, row) != static_cast<unsigned char>(text[i]) || Attr(col, row) != attr) return false;
+    if (Char(col, row) != static_cast<unsigned char>(text[i]) || Attr(col, row) != attr)
+      return false;
   }
   return true;
 }

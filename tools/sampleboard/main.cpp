@@ -13,7 +13,8 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: deskmail-sampleboard DIR [--entries N (1..65536)] [--live M (1..32767)]\n");
+  std::fprintf(stderr,
+               "usage: deskmail-sampleboard DIR [--entries N (1..65536)] [--live M (1..32767)]\n");
   return 2;
 }
 

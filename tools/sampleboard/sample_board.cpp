@@ -23,31 +23,75 @@ BoardSpec Common() {
   b.config.net_addresses[0] = {2, 250, 101, 0};
   b.config.net_addresses[1] = {21, 4, 17, 0};
   b.users = {
-      {.name = "Sam Sysop", .location = "Northtown", .flags = {0xFF, 0xFF, 0xFF, 0xFF}, .security = 255,
-       .calls = 1412, .uploads = 88, .downloads = 301, .selection_words = {1, 2, 3, 4, 5, 6}},
-      {.name = "Joe Blow", .location = "SPRINGFIELD", .data_phone = "555-0134", .voice_phone = "555-0135",
-       .last_call_time = "21:47", .last_call_date = "12-17-26", .flags = {0x01, 0, 0, 0}, .security = 50,
-       .calls = 213, .uploads = 7, .downloads = 42, .selection_words = {1, 2, 3, 4, 5}},
-      {.name = "Mary Major", .location = "Lakeside", .security = 100, .calls = 55, .selection_words = {1, 4}},
-      {.name = "Ken Smith", .location = "Hilltop", .security = 20, .calls = 3, .selection_words = {1}},
-      {.name = "Idle Reader", .location = "Nowhere", .security = 50, .calls = 1, .selection_words = {1, 2, 6}},
+      {.name = "Sam Sysop",
+       .location = "Northtown",
+       .flags = {0xFF, 0xFF, 0xFF, 0xFF},
+       .security = 255,
+       .calls = 1412,
+       .uploads = 88,
+       .downloads = 301,
+       .selection_words = {1, 2, 3, 4, 5, 6}},
+      {.name = "Joe Blow",
+       .location = "SPRINGFIELD",
+       .data_phone = "555-0134",
+       .voice_phone = "555-0135",
+       .last_call_time = "21:47",
+       .last_call_date = "12-17-26",
+       .flags = {0x01, 0, 0, 0},
+       .security = 50,
+       .calls = 213,
+       .uploads = 7,
+       .downloads = 42,
+       .selection_words = {1, 2, 3, 4, 5}},
+      {.name = "Mary Major",
+       .location = "Lakeside",
+       .security = 100,
+       .calls = 55,
+       .selection_words = {1, 4}},
+      {.name = "Ken Smith",
+       .location = "Hilltop",
+       .security = 20,
+       .calls = 3,
+       .selection_words = {1}},
+      {.name = "Idle Reader",
+       .location = "Nowhere",
+       .security = 50,
+       .calls = 1,
+       .selection_words = {1, 2, 6}},
   };
   b.areas = {
       {.number = 1, .name = "General Chat", .read_security = 10},
-      {.number = 2, .name = "Fido Chatter", .kind = 2, .options = 1, .read_security = 10,
-       .origin = "Northern Lights BBS - Fido Chatter", .aka_index = 0},
-      {.number = 3, .name = "Netmail", .kind = 1, .privacy = 1, .read_security = 10,
+      {.number = 2,
+       .name = "Fido Chatter",
+       .kind = 2,
+       .options = 1,
+       .read_security = 10,
+       .origin = "Northern Lights BBS - Fido Chatter",
+       .aka_index = 0},
+      {.number = 3,
+       .name = "Netmail",
+       .kind = 1,
+       .privacy = 1,
+       .read_security = 10,
        .private_view_security = 255},
-      {.number = 4, .name = "Private Mail", .privacy = 1, .read_security = 10, .private_view_security = 100},
+      {.number = 4,
+       .name = "Private Mail",
+       .privacy = 1,
+       .read_security = 10,
+       .private_view_security = 100},
       {.number = 5, .name = "Sysops Only", .read_security = 200},
-      {.number = 6, .name = "Programming Echo", .kind = 2, .options = 1, .read_flags = {0x02, 0, 0, 0},
+      {.number = 6,
+       .name = "Programming Echo",
+       .kind = 2,
+       .options = 1,
+       .read_flags = {0x02, 0, 0, 0},
        .aka_index = 1},
   };
   return b;
 }
 
-MessageSpec Msg(int area, int number, std::string from, std::string to, std::string subject, std::string text,
-                std::uint8_t attributes = kLocal) {
+MessageSpec Msg(int area, int number, std::string from, std::string to, std::string subject,
+                std::string text, std::uint8_t attributes = kLocal) {
   MessageSpec m;
   m.area = area;
   m.number = number;
@@ -62,7 +106,8 @@ MessageSpec Msg(int area, int number, std::string from, std::string to, std::str
 }
 
 const char* kLongLine =
-    "This line is a good deal longer than a QWK reader's screen is wide, so the packet writer has to "
+    "This line is a good deal longer than a QWK reader's screen is wide, so the packet writer has "
+    "to "
     "break it at a blank near the 79th column and carry the rest over to the next line.";
 
 }  // namespace
@@ -71,39 +116,49 @@ BoardSpec SmallBoard() {
   BoardSpec b = Common();
   int n1 = 0, n2 = 0, n3 = 0, n4 = 0, n5 = 0, n6 = 0;
   b.messages = {
-      Msg(1, ++n1, "Sam Sysop", "All", "Welcome", BoardText({"Welcome to Northern Lights!", "", "Enjoy your stay."})),
+      Msg(1, ++n1, "Sam Sysop", "All", "Welcome",
+          BoardText({"Welcome to Northern Lights!", "", "Enjoy your stay."})),
       Msg(2, ++n2, "Ann Other", "All", "First echo post",
           BoardText({"\x01MSGID: 2:250/201 0a1b2c3d", "Hello everybody on the echo.", "---",
-                     " * Origin: Somewhere else (2:250/201)", "SEEN-BY: 250/101 201", "\x01PATH: 250/201"})),
-      Msg(1, ++n1, "Mary Major", "Joe Blow", "Saturday", BoardText({"Joe,", "Are we still on for Saturday?", "Mary"})),
+                     " * Origin: Somewhere else (2:250/201)", "SEEN-BY: 250/101 201",
+                     "\x01PATH: 250/201"})),
+      Msg(1, ++n1, "Mary Major", "Joe Blow", "Saturday",
+          BoardText({"Joe,", "Are we still on for Saturday?", "Mary"})),
       Msg(4, ++n4, "Sam Sysop", "Joe Blow", "Your account",
           BoardText({"Joe, your upload credits have been raised.", "Sam"}), kLocal | kPrivate),
-      Msg(4, ++n4, "Sam Sysop", "Mary Major", "Private note", BoardText({"Mary, this one is not for Joe."}),
-          kLocal | kPrivate),
+      Msg(4, ++n4, "Sam Sysop", "Mary Major", "Private note",
+          BoardText({"Mary, this one is not for Joe."}), kLocal | kPrivate),
       Msg(5, ++n5, "Sam Sysop", "All", "Sysop business", BoardText({"Only sysops read this."})),
-      Msg(1, ++n1, "Ken Smith", "All", "A long line", BoardText({kLongLine, "Short line after it."})),
+      Msg(1, ++n1, "Ken Smith", "All", "A long line",
+          BoardText({kLongLine, "Short line after it."})),
       Msg(2, ++n2, "Bob Remote", "Joe Blow", "Re: First echo post",
-          BoardText({"\x01MSGID: 2:250/300 11223344", "\x01REPLY: 2:250/201 0a1b2c3d", "Joe, thanks for the tip.",
-                     "--- SomeTosser", " * Origin: Remote BBS (2:250/300)"})),
-      Msg(3, ++n3, "Joe Blow", "Sam Sysop", "Netmail test", BoardText({"\x01INTL 2:250/101 2:250/134", "Testing."}),
-          kLocal | kPrivate | 4),
-      Msg(6, ++n6, "Coder", "All", "Pointers", BoardText({"Who can explain pointers in two lines?"})),
+          BoardText({"\x01MSGID: 2:250/300 11223344", "\x01REPLY: 2:250/201 0a1b2c3d",
+                     "Joe, thanks for the tip.", "--- SomeTosser",
+                     " * Origin: Remote BBS (2:250/300)"})),
+      Msg(3, ++n3, "Joe Blow", "Sam Sysop", "Netmail test",
+          BoardText({"\x01INTL 2:250/101 2:250/134", "Testing."}), kLocal | kPrivate | 4),
+      Msg(6, ++n6, "Coder", "All", "Pointers",
+          BoardText({"Who can explain pointers in two lines?"})),
       Msg(1, ++n1, "Joe Blow", "All", "Hello all", BoardText({"Hi, I am new here."})),
       Msg(2, ++n2, "Ann Other", "All", "Weekend",
           BoardText({"Line one of a message that takes more than one text record in the base.",
-                     std::string(200, '=') , "The end."})),
+                     std::string(200, '='), "The end."})),
       Msg(1, ++n1, "Sam Sysop", "joe blow", "Re: Hello all", BoardText({"Welcome aboard, Joe."})),
   };
   b.messages[2].reply_to = 0;
   b.messages.back().reply_to = 4;
-  b.last_reads = {{.user = 0}, {.user = 1, .last_read = {{1, 1}}}, {.user = 2}, {.user = 3},
+  b.last_reads = {{.user = 0},
+                  {.user = 1, .last_read = {{1, 1}}},
+                  {.user = 2},
+                  {.user = 3},
                   {.user = 4, .last_read = {{1, 9999}, {2, 9999}, {6, 9999}}}};
   return b;
 }
 
 BoardSpec LargeBoard(const LargeBase& size) {
   BoardSpec b = Common();
-  for (int n = 7; n <= 200; ++n) b.areas.push_back({.number = n, .name = "Area " + std::to_string(n)});
+  for (int n = 7; n <= 200; ++n)
+    b.areas.push_back({.number = n, .name = "Area " + std::to_string(n)});
   b.users[1].selection_words.clear();
   b.users[4].selection_words.clear();
   for (std::uint16_t n = 1; n <= 200; ++n) {
@@ -140,9 +195,10 @@ BoardSpec LargeBoard(const LargeBase& size) {
     std::string text;
     // One to four lines: most texts take one or two records.
     for (std::size_t line = 0; line <= live_done % 4; ++line) text += paragraph;
-    b.messages.push_back(Msg(area, static_cast<int>(live_done), "Poster " + std::to_string(live_done % 97),
-                             live_done % 50 == 0 ? "Joe Blow" : "All", "Topic " + std::to_string(live_done % 300),
-                             text));
+    b.messages.push_back(Msg(area, static_cast<int>(live_done),
+                             "Poster " + std::to_string(live_done % 97),
+                             live_done % 50 == 0 ? "Joe Blow" : "All",
+                             "Topic " + std::to_string(live_done % 300), text));
   }
   return b;
 }
