@@ -59,7 +59,7 @@ class ReplyPostingTest : public testsupport::BoardTest {
       r.text.SetChunk(++n, spec.text.substr(at));
     r.text.SetChunkCount(n);
     r.TearLineSeen = tear_line_seen_;
-    return PostReply(session, mark_echo_exported_, r);
+    return PostReply(session, {.mark_echo_exported = mark_echo_exported_}, r);
   }
 
   static std::string StatusText() { return testsupport::StatusWindowText(); }
