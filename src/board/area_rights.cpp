@@ -46,19 +46,19 @@ std::string_view RefusalReason(AreaRefusal refusal) {
     case AreaRefusal::kNone:
       return {};
     case AreaRefusal::kReadSecurity:
-      return "security too low to read the area";
+      return "level too low to read";
     case AreaRefusal::kReadFlags:
-      return "flags missing to read the area";
+      return "flags missing to read";
     case AreaRefusal::kReadNotFlags:
-      return "a flag held bars reading the area";
+      return "a flag bars reading";
     case AreaRefusal::kReadOnly:
-      return "the area is read only";
+      return "area is read only";
     case AreaRefusal::kWriteSecurity:
-      return "security too low to write the area";
+      return "level too low to write";
     case AreaRefusal::kWriteFlags:
-      return "flags missing to write the area";
+      return "flags missing to write";
     case AreaRefusal::kWriteNotFlags:
-      return "a flag held bars writing the area";
+      return "a flag bars writing";
   }
   return {};
 }

@@ -28,8 +28,7 @@ AreaRefusal ReadRefusal(const AreaRecord& area, const UserRecord& user);
 // The first rule of reading or writing that bars the user.
 AreaRefusal WriteRefusal(const AreaRecord& area, const UserRecord& user);
 
-// The refusal in a few words for a line on the console ("the area is read
-// only"); empty for kNone.
+// The refusal in a few words for a line on the console ("area is read only"); empty for kNone.
 std::string_view RefusalReason(AreaRefusal refusal);
 
 }  // namespace board

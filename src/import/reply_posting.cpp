@@ -73,7 +73,7 @@ std::string_view UploaderRefusal(const board::AreaRecord& area, const board::Use
   // one reader only.
   const bool private_reply = block.QwkStatus == '*' || block.QwkStatus == '+';
   if (private_reply && area.AreaPrivacy() == board::kAreaPublicOnly)
-    return "a private reply in a public-only area";
+    return "private reply, public area";
   return {};
 }
 
@@ -150,10 +150,10 @@ PreparedReply PrepareReply(board::BoardSession& b, const PostingRules& rules, Re
                             .now = platform::CurrentClock().Now()});
   if (p.kind == board::kAreaNetmail && !ParseNetDestination(reply.text.Chunk(1)) &&
       !DestinationFromRepliedMessage(b, area_number, p.header)) {
-    return Refused(area, "netmail without NET> line or message it replies to");
+    return Refused(area, "no NET> line, no message replied to");
   }
   if (rules.uploader != nullptr)
-    p.header.SetFromName(UploaderName(area, rules.uploader->user, block));
+    p.header.ReplaceFromName(UploaderName(area, rules.uploader->user, block));
 
   if (p.kind == board::kAreaEchomail) {
     const std::string origin =

@@ -1,51 +1,23 @@
-// The import end to end, run as a sysop runs it: a reply packet made with
-// the companion PKZIP.EXE from a reply file of test-side blocks, the built
-// program on a board from the test-side writer, no pauses, the screen log, a
-// fixed time under libfaketime; the message base then compared file for
-// file with the base the test-side writer makes of the expected messages.
+// The import end to end (support/import_fixture.h) on packets the sysop
+// makes himself: no uploader named.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "boardwriter/board_writer.h"
-#include "support/reply_packet.h"
-#include "support/run_program.h"
-#include "support/screen_log.h"
+#include "support/import_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::FromBoard;
+using testsupport::kBaseFiles;
 using testsupport::MessageSpec;
+using testsupport::Posted;
 using testsupport::QwkLines;
 using testsupport::ReadFile;
 using testsupport::ReplySpec;
-using testsupport::TempDir;
 
-constexpr const char* kFixedTime = "1993-03-07 14:05:00";
-constexpr const char* kBaseFiles[] = {"MSGINFO.BBS", "MSGIDX.BBS", "MSGTOIDX.BBS", "MSGHDR.BBS",
-                                      "MSGTXT.BBS"};
-
-// A reply as the base must hold it, from a reply of ReplySpec's defaults:
-// from Joe Blow to Sam Sysop, "Re: Hello", local.
-MessageSpec Posted(int area, int number, std::string text) {
-  return {.area = area,
-          .number = number,
-          .from = "Joe Blow",
-          .to = "Sam Sysop",
-          .subject = "Re: Hello",
-          .attributes = 0x40,
-          .text = std::move(text)};
-}
-
-// The board's own address in the origin fields.
-MessageSpec FromBoard(MessageSpec m) {
-  m.orig_zone = 2;
-  m.orig_net = 280;
-  m.orig_node = 4;
-  return m;
-}
-
-class ImportTest : public ::testing::Test {
+class ImportTest : public testsupport::ImportFixture {
  protected:
   void SetUp() override {
     auto& b = board_;
@@ -58,76 +30,6 @@ class ImportTest : public ::testing::Test {
                   {.area = 2, .number = 2, .text = "Echo\r"}};
     b.info.low = 1;
   }
-
-  std::string Dir() const { return dir_.path() + "/"; }
-  void WriteBoard() { testsupport::WriteBoard(board_, Dir()); }
-
-  // Writes NAME.MSG and packs it into NAME.REP with the companion PKZIP.EXE,
-  // which deletes the reply file once it is packed.
-  void MakePacket(const std::string& name, const std::vector<ReplySpec>& replies,
-                  const std::string& member = "") {
-    const std::string msg = member.empty() ? name + ".MSG" : member;
-    testsupport::WriteFile(dir_ / msg, testsupport::ReplyFileBytes(replies, name));
-    const auto r = testsupport::Run(
-        {testsupport::BinPath("PKZIP.EXE"), {"-m", name + ".REP", msg}, {}, {}, dir_.path(), ""});
-    ASSERT_EQ(r.exit_code, 0) << r.output;
-    ASSERT_TRUE(fs::exists(dir_ / (name + ".REP")));
-  }
-
-  testsupport::ProgramResult Import(std::vector<std::string> words) {
-    std::vector<std::string> args = {kFixedTime, testsupport::BinPath("deskmail")};
-    args.insert(args.end(), words.begin(), words.end());
-    return testsupport::Run({"/usr/bin/faketime",
-                             args,
-                             {{"RA", dir_.path()},
-                              // libfaketime comes in by LD_PRELOAD, ahead of a
-                              // sanitizer's runtime; the sanitizer must allow it.
-                              {"ASAN_OPTIONS", "verify_asan_link_order=0"},
-                              {"DESKMAIL_NOPAUSE", "1"},
-                              {"DESKMAIL_SCREEN", "none"},
-                              {"DESKMAIL_SCREEN_LOG", log_}},
-                             {},
-                             dir_.path(),
-                             ""});
-  }
-
-  // The base the program must leave: the board's messages and the posted
-  // ones, written by the test side into a directory of its own.
-  void ExpectBase(const std::vector<MessageSpec>& posted) {
-    testsupport::BoardSpec expected = board_;
-    for (MessageSpec m : posted) {
-      m.date = "03-07-93";
-      m.time = "14:05";
-      expected.messages.push_back(m);
-    }
-    TempDir want;
-    testsupport::WriteBoard(expected, want.path() + "/");
-    for (const char* f : kBaseFiles) EXPECT_EQ(ReadFile(dir_ / f), ReadFile(want / f)) << f;
-  }
-
-  std::vector<testsupport::Picture> Pictures() { return testsupport::ReadScreenLog(log_); }
-  // The picture taken at the first pause of that length.
-  testsupport::Picture PauseOf(int ms) {
-    for (const auto& p : Pictures()) {
-      if (p.head == "=== pause " + std::to_string(ms)) return p;
-    }
-    ADD_FAILURE() << "no pause of " << ms;
-    return {};
-  }
-  static std::string Rows(const testsupport::Picture& p, int from, int to) {
-    std::string s;
-    for (int row = from; row <= to; ++row) s += p.Text(row, 5, 75) + "\n";
-    return s;
-  }
-  static bool Centred(const testsupport::Picture& p, int banner_row, const std::string& text,
-                      std::uint8_t attr) {
-    return p.Shows(banner_row + 1, 5 + (71 - static_cast<int>(text.size())) / 2, text, attr);
-  }
-
-  TempDir dir_;
-  TempDir log_dir_;
-  std::string log_ = log_dir_ / "screen.log";
-  testsupport::BoardSpec board_;
 };
 
 TEST_F(ImportTest, PostsEveryReplyByteForByte) {
