@@ -189,15 +189,15 @@ TEST_F(ImportTest, PostsEveryReplyByteForByte) {
 
 TEST_F(ImportTest, OptionsStripKeepAndDelete) {
   WriteBoard();
-  MakePacket(
-      "NORTHBBS",
-      {{.to = "ALL",
-        .conference = 2,
-        .text = QwkLines({"Hi \x01\xAE", "---", "tagline", " * Origin: elsewhere (9:9/9)"})}});
+  MakePacket("NORTHBBS", {{.to = "ALL",
+                           .conference = 2,
+                           .text = QwkLines({"Hi \x07\x01\xAE", "---", "... tagline"})}});
   const auto r = Import({"/R", "/F:NORTHBBS.REP", "/K", "/S", "/E", "/H", "/L", "/NOVIA"});
   ASSERT_EQ(r.exit_code, 0) << r.output;
   MessageSpec echo = FromBoard(
-      Posted(2, 3, "Hi \x01\xAE\r\n--- DeskMail\r\n * Origin: The North BBS (2:280/4)\r"));
+      // With /L the low characters stay, all but 0x01, which would start a
+      // network control line.
+      Posted(2, 3, "Hi \x07~\xAE\r\n--- DeskMail\r\n * Origin: The North BBS (2:280/4)\r"));
   echo.to = "All";
   ExpectBase({echo});
   EXPECT_EQ(ReadFile(dir_ / "ECHOMAIL.BBS"), std::string("\x02\x00", 2));  // listed even with /E
