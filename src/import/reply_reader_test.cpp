@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,24 @@ class ReplyReaderTest : public ::testing::Test {
     return replies;
   }
 
+  // A one-reply file of each case's text, read with its options.
+  struct TextCase {
+    std::string text;
+    ReaderOptions options;
+    std::string out;
+    bool tear_line;
+    std::string closing_origin;
+  };
+  void ExpectReadAs(std::span<const TextCase> cases) {
+    for (const TextCase& c : cases) {
+      const auto replies = ReadAll(testsupport::ReplyFileBytes({{.text = c.text}}), c.options);
+      ASSERT_EQ(replies.size(), 1u);
+      EXPECT_EQ(replies[0].text.Text(), c.out) << c.text;
+      EXPECT_EQ(replies[0].TearLineSeen, c.tear_line) << c.text;
+      EXPECT_EQ(replies[0].ClosingOriginAddress, c.closing_origin) << c.text;
+    }
+  }
+
   static std::string StatusText() { return testsupport::StatusWindowText(); }
   static bool Shown(const std::string& line) {
     return StatusText().find(line) != std::string::npos;
@@ -78,18 +97,11 @@ TEST_F(ReplyReaderTest, HeaderBlockAndStateCarryFromReplyToReply) {
 }
 
 TEST_F(ReplyReaderTest, TearLinesTaglinesAndOriginLines) {
-  struct Case {
-    std::string text;
-    ReaderOptions options;
-    std::string out;
-    bool tear_line;
-    std::string closing_origin;
-  };
   const std::string reply = QwkLines({"Hello there", "---", "... my tagline"});
   // As an offline reader writes a reply: a blank line, its tagline, its tear line.
   const std::string reader =
       QwkLines({"Hi Sam,", "see you there.", "", "... A tagline", "--- MultiMail/Linux v0.52"});
-  const Case cases[] = {
+  const TextCase cases[] = {
       {reply, kStrip, "Hello there\r\n[Via DeskMail v3.0]\r\n--- DeskMail\r\n", true, ""},
       {reply, kStripNoVia, "Hello there\r\n--- DeskMail\r\n", true, ""},
       {reply, kKeep, "Hello there\r\n---\r\n... my tagline\r\n", true, ""},
@@ -133,24 +145,11 @@ TEST_F(ReplyReaderTest, TearLinesTaglinesAndOriginLines) {
       {QwkLines({"Hi", "---", " * Origin: no address"}), kKeep,
        "Hi\r\n---\r\n * Origin: no address\r\n", false, ""},
   };
-  for (const Case& c : cases) {
-    const auto replies = ReadAll(testsupport::ReplyFileBytes({{.text = c.text}}), c.options);
-    ASSERT_EQ(replies.size(), 1u);
-    EXPECT_EQ(replies[0].text.Text(), c.out) << c.text;
-    EXPECT_EQ(replies[0].TearLineSeen, c.tear_line) << c.text;
-    EXPECT_EQ(replies[0].ClosingOriginAddress, c.closing_origin) << c.text;
-  }
+  ExpectReadAs(cases);
 }
 
 TEST_F(ReplyReaderTest, RawCarriageReturnsEndLines) {
-  struct Case {
-    std::string text;
-    ReaderOptions options;
-    std::string out;
-    bool tear_line;
-    std::string closing_origin;
-  };
-  const Case cases[] = {
+  const TextCase cases[] = {
       {"Hello\r---\r * Origin: Here (2:280/4)", kKeep, "Hello\r---\r * Origin: Here (2:280/4)",
        false, "(2:280/4)"},
       // Lines made by CR show that the origin line with the board's address
@@ -166,13 +165,7 @@ TEST_F(ReplyReaderTest, RawCarriageReturnsEndLines) {
       {"Hi\r... tag\r--- Reader", kStripNoVia, "Hi\r\n--- DeskMail\r\n", true, ""},
       {"Hi\r---\rmore text", kStrip, "Hi\r---\rmore text", false, ""},
   };
-  for (const Case& c : cases) {
-    const auto replies = ReadAll(testsupport::ReplyFileBytes({{.text = c.text}}), c.options);
-    ASSERT_EQ(replies.size(), 1u);
-    EXPECT_EQ(replies[0].text.Text(), c.out) << c.text;
-    EXPECT_EQ(replies[0].TearLineSeen, c.tear_line) << c.text;
-    EXPECT_EQ(replies[0].ClosingOriginAddress, c.closing_origin) << c.text;
-  }
+  ExpectReadAs(cases);
 }
 
 TEST_F(ReplyReaderTest, TrailerAcrossABlockBoundary) {
