@@ -162,7 +162,7 @@ PreparedReply PrepareReply(board::BoardSession& b, const PostingRules& rules, Re
                                .address = OriginAddress(address),
                                .wanted = (area.AreaOptions() & kOriginLineOption) != 0,
                                .tear_line_seen = reply.TearLineSeen,
-                               .origin_seen = reply.OriginSeen});
+                               .closing_origin_address = reply.ClosingOriginAddress});
   }
   return p;
 }

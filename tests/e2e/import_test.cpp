@@ -1,23 +1,51 @@
-// The import end to end (support/import_fixture.h) on packets the sysop
-// makes himself: no uploader named.
+// The import end to end, run as a sysop runs it: a reply packet made with
+// the companion PKZIP.EXE from a reply file of test-side blocks, the built
+// program on a board from the test-side writer, no pauses, the screen log, a
+// fixed time under libfaketime; the message base then compared file for
+// file with the base the test-side writer makes of the expected messages.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "support/import_fixture.h"
+#include "boardwriter/board_writer.h"
+#include "support/import_run.h"
+#include "support/reply_packet.h"
+#include "support/run_program.h"
+#include "support/screen_log.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using testsupport::FromBoard;
-using testsupport::kBaseFiles;
 using testsupport::MessageSpec;
-using testsupport::Posted;
 using testsupport::QwkLines;
 using testsupport::ReadFile;
 using testsupport::ReplySpec;
+using testsupport::TempDir;
 
-class ImportTest : public testsupport::ImportFixture {
+constexpr const char* kBaseFiles[] = {"MSGINFO.BBS", "MSGIDX.BBS", "MSGTOIDX.BBS", "MSGHDR.BBS",
+                                      "MSGTXT.BBS"};
+
+// A reply as the base must hold it, from a reply of ReplySpec's defaults:
+// from Joe Blow to Sam Sysop, "Re: Hello", local.
+MessageSpec Posted(int area, int number, std::string text) {
+  return {.area = area,
+          .number = number,
+          .from = "Joe Blow",
+          .to = "Sam Sysop",
+          .subject = "Re: Hello",
+          .attributes = 0x40,
+          .text = std::move(text)};
+}
+
+// The board's own address in the origin fields.
+MessageSpec FromBoard(MessageSpec m) {
+  m.orig_zone = 2;
+  m.orig_net = 280;
+  m.orig_node = 4;
+  return m;
+}
+
+class ImportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     auto& b = board_;
@@ -30,6 +58,50 @@ class ImportTest : public testsupport::ImportFixture {
                   {.area = 2, .number = 2, .text = "Echo\r"}};
     b.info.low = 1;
   }
+
+  std::string Dir() const { return dir_.path() + "/"; }
+  void WriteBoard() { testsupport::WriteBoard(board_, Dir()); }
+
+  // Writes NAME.MSG and packs it into NAME.REP with the companion PKZIP.EXE,
+  // which deletes the reply file once it is packed.
+  void MakePacket(const std::string& name, const std::vector<ReplySpec>& replies,
+                  const std::string& member = "") {
+    testsupport::MakeReplyPacket(dir_.path(), name, replies, member);
+  }
+
+  testsupport::ProgramResult Import(std::vector<std::string> words) {
+    return testsupport::RunImport(dir_.path(), log_, words);
+  }
+
+  // The base the program must leave: the board's messages and the posted
+  // ones, written by the test side into a directory of its own.
+  void ExpectBase(const std::vector<MessageSpec>& posted) {
+    testsupport::ExpectBaseHolds(dir_.path(), board_, posted);
+  }
+
+  std::vector<testsupport::Picture> Pictures() { return testsupport::ReadScreenLog(log_); }
+  // The picture taken at the first pause of that length.
+  testsupport::Picture PauseOf(int ms) {
+    for (const auto& p : Pictures()) {
+      if (p.head == "=== pause " + std::to_string(ms)) return p;
+    }
+    ADD_FAILURE() << "no pause of " << ms;
+    return {};
+  }
+  static std::string Rows(const testsupport::Picture& p, int from, int to) {
+    std::string s;
+    for (int row = from; row <= to; ++row) s += p.Text(row, 5, 75) + "\n";
+    return s;
+  }
+  static bool Centred(const testsupport::Picture& p, int banner_row, const std::string& text,
+                      std::uint8_t attr) {
+    return p.Shows(banner_row + 1, 5 + (71 - static_cast<int>(text.size())) / 2, text, attr);
+  }
+
+  TempDir dir_;
+  TempDir log_dir_;
+  std::string log_ = log_dir_ / "screen.log";
+  testsupport::BoardSpec board_;
 };
 
 TEST_F(ImportTest, PostsEveryReplyByteForByte) {
@@ -91,15 +163,15 @@ TEST_F(ImportTest, PostsEveryReplyByteForByte) {
 
 TEST_F(ImportTest, OptionsStripKeepAndDelete) {
   WriteBoard();
-  MakePacket(
-      "NORTHBBS",
-      {{.to = "ALL",
-        .conference = 2,
-        .text = QwkLines({"Hi \x01\xAE", "---", "tagline", " * Origin: elsewhere (9:9/9)"})}});
+  MakePacket("NORTHBBS", {{.to = "ALL",
+                           .conference = 2,
+                           .text = QwkLines({"Hi \x07\x01\xAE", "---", "... tagline"})}});
   const auto r = Import({"/R", "/F:NORTHBBS.REP", "/K", "/S", "/E", "/H", "/L", "/NOVIA"});
   ASSERT_EQ(r.exit_code, 0) << r.output;
   MessageSpec echo = FromBoard(
-      Posted(2, 3, "Hi \x01\xAE\r\n--- DeskMail\r\n * Origin: The North BBS (2:280/4)\r"));
+      // With /L the low characters stay, all but 0x01, which would start a
+      // network control line.
+      Posted(2, 3, "Hi \x07~\xAE\r\n--- DeskMail\r\n * Origin: The North BBS (2:280/4)\r"));
   echo.to = "All";
   ExpectBase({echo});
   EXPECT_EQ(ReadFile(dir_ / "ECHOMAIL.BBS"), std::string("\x02\x00", 2));  // listed even with /E

@@ -13,10 +13,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using testsupport::FromBoard;
-using testsupport::kBaseFiles;
 using testsupport::MessageSpec;
-using testsupport::Posted;
 using testsupport::QwkLines;
 using testsupport::ReadFile;
 using testsupport::ReplySpec;
@@ -40,6 +37,35 @@ enum Area : std::uint16_t {
   kSysopNetmail,
   kNetmail,
 };
+constexpr const char* kBaseFiles[] = {"MSGINFO.BBS", "MSGIDX.BBS", "MSGTOIDX.BBS", "MSGHDR.BBS",
+                                      "MSGTXT.BBS"};
+
+// A reply of ReplySpec's defaults as the base holds it: to Sam Sysop,
+// "Re: Hello", local, from the name given.
+MessageSpec Posted(int area, int number, std::string text, std::string from = "Joe Blow") {
+  return {.area = area,
+          .number = number,
+          .from = std::move(from),
+          .to = "Sam Sysop",
+          .subject = "Re: Hello",
+          .attributes = 0x40,
+          .text = std::move(text)};
+}
+
+// A netmail reply from the board's address, 2:280/4, to the destination.
+MessageSpec Netmail(int number, std::string text, testsupport::NetAddressSpec to) {
+  MessageSpec m = Posted(kNetmail, number, std::move(text));
+  m.to = "Far Sysop";
+  m.reply_to = 2;
+  m.attributes = 0x46;
+  m.orig_zone = 2;
+  m.orig_net = 280;
+  m.orig_node = 4;
+  m.dest_zone = static_cast<std::uint8_t>(to.zone);
+  m.dest_net = to.net;
+  m.dest_node = to.node;
+  return m;
+}
 
 class UploadTest : public testsupport::ImportFixture {
  protected:
@@ -148,9 +174,7 @@ TEST_F(UploadTest, PostedAsTheUploaderOnlyWhereHeMayWrite) {
   int number = 3;
   for (const Case& c : cases) {
     if (c.posted_from != nullptr) {
-      MessageSpec m = Posted(c.reply.conference, number++, c.reply.text);
-      m.from = c.posted_from;
-      posted.push_back(m);
+      posted.push_back(Posted(c.reply.conference, number++, c.reply.text, c.posted_from));
     } else {
       lines.emplace_back(c.line);
     }
@@ -178,8 +202,9 @@ TEST_F(UploadTest, UnknownOrDeletedUploaderPostsNothing) {
     const auto r = Import(words);
     ASSERT_EQ(r.exit_code, 0) << r.output;
     ExpectUnchanged(before, c.line);
-    const std::string status = Rows(PauseOf(2500), 15, 23);
-    EXPECT_TRUE(Has(status, c.line)) << status;
+    EXPECT_EQ(
+        LinesBeforePauses(2500),
+        (std::vector<std::string>{c.line, "NORTHBBS.REP kept: not every reply in it was posted"}));
     EXPECT_TRUE(fs::exists(dir_ / "NORTHBBS.REP")) << c.line;
     EXPECT_FALSE(fs::exists(dir_ / "DM.WRK")) << c.line;
     fs::remove(log_);
@@ -288,20 +313,8 @@ TEST_F(UploadTest, NetmailWithoutNetLineGoesBackToTheMessageItAnswers) {
   const auto r = Import({"/R", "/F:NORTHBBS", "/K"});
   ASSERT_EQ(r.exit_code, 0) << r.output;
 
-  MessageSpec back = FromBoard(Posted(kNetmail, 3, "Thanks"));
-  back.to = "Far Sysop";
-  back.reply_to = 2;
-  back.attributes = 0x46;
-  back.dest_zone = 2;
-  back.dest_net = 280;
-  back.dest_node = 4;
-  MessageSpec routed = FromBoard(Posted(kNetmail, 4, "NET> 1:2/3\r\nRouted\r\n"));
-  routed.to = "Far Sysop";
-  routed.reply_to = 2;
-  routed.attributes = 0x46;
-  routed.dest_zone = 1;
-  routed.dest_net = 2;
-  routed.dest_node = 3;
+  const MessageSpec back = Netmail(3, "Thanks", {2, 280, 4});
+  const MessageSpec routed = Netmail(4, "NET> 1:2/3\r\nRouted\r\n", {1, 2, 3});
   ExpectBase({back, routed});
   EXPECT_EQ(ReadFile(dir_ / "NETMAIL.BBS"), std::string("\x02\x00\x03\x00", 4));
   const std::string line = "Reply to Netmail not posted: no NET> line, no message replied to";
