@@ -324,4 +324,27 @@ TEST_F(UploadTest, NetmailWithoutNetLineGoesBackToTheMessageItAnswers) {
   EXPECT_TRUE(fs::exists(dir_ / "NORTHBBS.REP"));
 }
 
+TEST_F(UploadTest, MeasuringThePacketFirstReportsDamageOnce) {
+  const struct {
+    const char* name;
+    ReplySpec second;
+    const char* line;
+  } cases[] = {
+      {"block count no number",
+       {.block_count = "x", .text = "second"},
+       "NORTHBBS.MSG is corrupt - processing aborted"},
+      {"blocks past the end",
+       {.block_count = "9", .text = "second"},
+       "Error reading NORTHBBS.MSG - Packet is corrupt"},
+  };
+  for (const auto& c : cases) {
+    WriteBoard();
+    MakePacket("NORTHBBS", {{.conference = kGeneral, .text = "first"}, c.second});
+    ASSERT_EQ(Import({"/R", "/F:NORTHBBS", "Joe", "Blow"}).exit_code, 0) << c.name;
+    ExpectBase({Posted(kGeneral, 3, "first")});
+    EXPECT_EQ(LinesBeforePauses(2500), std::vector<std::string>{c.line}) << c.name;
+    fs::remove(log_);
+  }
+}
+
 }  // namespace
