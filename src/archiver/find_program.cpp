@@ -78,7 +78,8 @@ FoundProgram FindProgram(std::string_view name) {
   for (const std::string& place : places) {
     const platform::ProgramFile file = platform::CheckProgramFile(place);
     if (file.fitness == platform::ProgramFitness::kFit) return {true, file.path};
-    if (file.fitness != platform::ProgramFitness::kMissing) ReportPassedOver(file.path, file.fitness);
+    if (file.fitness != platform::ProgramFitness::kMissing)
+      ReportPassedOver(file.path, file.fitness);
   }
   return result;
 }

@@ -1,7 +1,6 @@
 #include "archiver/find_program.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -151,8 +150,7 @@ TEST_F(FindProgramTest, UnfitCandidatesArePassedOver) {
       // The line wraps at the window's edge: its rows read as one.
       std::string status = testsupport::StatusWindowText();
       std::erase(status, '\n');
-      EXPECT_NE(status.find(planted + " " + c.line), std::string::npos) << c.what << "\n"
-                                                                        << status;
+      EXPECT_NE(status.find(planted + " " + c.line), std::string::npos) << c.what << "\n" << status;
       std::filesystem::remove(planted);
     }
   }

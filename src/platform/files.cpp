@@ -204,7 +204,7 @@ int EraseFileInDirectory(std::string_view dos_dir, std::string_view name) {
     // A link in the directory's place fails as no directory at all.
     const int err = errno;
     return err == ENOENT || err == ENOTDIR || err == ELOOP ? kDosPathNotFound
-                                                             : DosErrorFromErrno(err);
+                                                           : DosErrorFromErrno(err);
   }
   const std::string host_name = NameInDirectory(dir.fd(), name);
   struct stat st;
