@@ -43,7 +43,11 @@ int OutputFile::OpenWith(std::string dos_path, int flags) {
   if (fd < 0) {
     return errno == EEXIST || errno == ELOOP ? kDosAccessDenied : DosOpenError(host.path, errno);
   }
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  // A file appended to must still be the one this program made: a plain
+  // file with this one name, not another name put in its place for a file
+  // elsewhere.
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      ((flags & O_APPEND) != 0 && st.st_nlink != 1)) {
     ::close(fd);
     return kDosAccessDenied;
   }

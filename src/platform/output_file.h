@@ -2,7 +2,8 @@
 // Create and OpenForAppend return a DOS error code; a failed write ends the
 // run as run-time error 101. Only a plain file is ever written: an entry of
 // the name that is a link (dangling or not), a directory or a device gives 5
-// and is left as it is.
+// and is left as it is, and so does, for an append, a file with more names
+// than this one.
 #pragma once
 
 #include <cstddef>

@@ -71,6 +71,10 @@ TEST(OutputFileTest, OnlyPlainFilesOfItsOwnAreWritten) {
         out.Write("packet");
         out.Close();
         EXPECT_EQ(ReadFile(planted), "packet");
+        // Made a second name of the file outside again: no append to it.
+        std::filesystem::remove(planted);
+        ASSERT_EQ(::link(victim.c_str(), planted.c_str()), 0);
+        EXPECT_EQ(out.OpenForAppend(dir / "MESSAGES.DAT"), kDosAccessDenied) << c.what;
       }
       EXPECT_EQ(ReadFile(victim), "precious") << c.what << " " << name;
       EXPECT_FALSE(std::filesystem::exists(victim + ".new")) << c.what;
