@@ -75,7 +75,7 @@ PostOutcome PostReply(board::BoardSession& b, bool mark_echo_exported, Reply& re
                                .address = OriginAddress(address),
                                .wanted = (area.AreaOptions() & kOriginLineOption) != 0,
                                .tear_line_seen = reply.TearLineSeen,
-                               .origin_seen = reply.OriginSeen});
+                               .closing_origin_address = reply.ClosingOriginAddress});
   }
   board::MsgHeader header = ComposeHeader({.block = block,
                                            .area = static_cast<std::uint8_t>(area_number),
