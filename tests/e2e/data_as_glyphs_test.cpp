@@ -1,9 +1,12 @@
-// Text that comes from files is drawn as the glyphs of its bytes: a reply's
-// subject and an area's name holding CR, LF, BS and BEL show those bytes as
-// symbols, in the screen log and on the terminal, and move no cursor and ring
-// no bell; the lines around them stay where the program put them.
+// Text that comes from files is drawn as the glyphs of its bytes: an area's
+// name holding CR, LF, BS and BEL shows those bytes as symbols, in the screen
+// log and on the terminal, in the import's and the export's progress lines,
+// and moves no cursor and rings no bell; the lines around it stay where the
+// program put them. A reply's subject with those bytes is stored with blanks
+// in their place, and shown so, on its own row.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,8 +24,9 @@ TEST(DataAsGlyphsTest, ControlBytesOfASubjectAndAnAreaNameShowAsSymbols) {
   TempDir log_dir;
   const std::string log = log_dir / "screen.log";
   testsupport::BoardSpec b;
-  b.areas = {{.number = 1, .name = "Gen\reral"}};
-  b.messages = {{.area = 1, .number = 1, .text = "Welcome\r"}};
+  b.users = {{.name = "Joe Blow", .selection_words = {1}}};
+  b.areas = {{.number = 1, .name = "Gen\r\n\b\aeral"}};
+  b.messages = {{.area = 1, .number = 1, .to = "Joe Blow", .text = "Welcome\r"}};
   b.info.low = 1;
   testsupport::WriteBoard(b, dir.path() + "/");
   testsupport::WriteFile(dir / "NORTHBBS.MSG", testsupport::ReplyFileBytes(
@@ -36,38 +40,46 @@ TEST(DataAsGlyphsTest, ControlBytesOfASubjectAndAnAreaNameShowAsSymbols) {
                 .exit_code,
             0);
 
-  const auto r = testsupport::Run({testsupport::BinPath("deskmail"),
-                                   {"/R", "/F:NORTHBBS"},
-                                   {{"RA", dir.path()},
-                                    {"DESKMAIL_NOPAUSE", "1"},
-                                    {"DESKMAIL_SCREEN", "terminal"},
-                                    {"DESKMAIL_SCREEN_LOG", log}},
-                                   {},
-                                   dir.path(),
-                                   ""});
-  ASSERT_EQ(r.exit_code, 0) << r.output;
-
-  // The picture after the run: the two progress lines, each on a row of its
-  // own, the subject's and the name's bytes as symbols in place.
-  const std::u32string subject = U"Hi♪◙◘•There";
-  const std::u32string area_line = U"Posting message #2 to Gen♪eral - Board 1 Local";
-  const std::u32string names_line = U"Joe Blow                   Sam Sysop                  ";
-  bool shown = false;
-  for (const auto& p : testsupport::ReadScreenLog(log)) {
-    if (p.head != "=== pause 1500") continue;
-    for (int row = 15; row < 23; ++row) {
-      const std::u32string& text = p.rows[static_cast<std::size_t>(row - 1)];
-      if (text.substr(4, area_line.size()) != area_line) continue;
-      const std::u32string& next = p.rows[static_cast<std::size_t>(row)];
-      EXPECT_EQ(next.substr(4, names_line.size() + subject.size()), names_line + subject);
-      shown = true;
+  const auto run = [&](std::vector<std::string> words) {
+    return testsupport::Run({testsupport::BinPath("deskmail"),
+                             std::move(words),
+                             {{"RA", dir.path()},
+                              {"DESKMAIL_NOPAUSE", "1"},
+                              {"DESKMAIL_SCREEN", "terminal"},
+                              {"DESKMAIL_SCREEN_LOG", log}},
+                             {},
+                             dir.path(),
+                             ""});
+  };
+  // The row of the status window, in the picture of the pause after the run,
+  // that begins with the line; -1 when none does.
+  const auto row_of = [&](const std::u32string& line) {
+    for (const auto& p : testsupport::ReadScreenLog(log)) {
+      if (p.head != "=== pause 1500") continue;
+      for (int row = 15; row <= 23; ++row) {
+        if (p.rows[static_cast<std::size_t>(row - 1)].substr(4, line.size()) == line) return row;
+      }
     }
-  }
-  EXPECT_TRUE(shown);
+    return -1;
+  };
+  const std::u32string area = U"Gen♪◙◘•eral";
+
+  const auto imported = run({"/R", "/F:NORTHBBS"});
+  ASSERT_EQ(imported.exit_code, 0) << imported.output;
+  const int posting = row_of(U"Posting message #2 to " + area + U" - Board 1 Local");
+  ASSERT_GT(posting, 0);
+  EXPECT_EQ(row_of(U"Joe Blow                   Sam Sysop                  Hi    There"),
+            posting + 1);
   // On the terminal the same symbols, and no bell rung by the data.
-  EXPECT_NE(r.output.find("Hi♪◙◘•There"), std::string::npos);
-  EXPECT_NE(r.output.find("Gen♪eral"), std::string::npos);
-  EXPECT_EQ(r.output.find('\a'), std::string::npos);
+  EXPECT_NE(imported.output.find("Gen♪◙◘•eral"), std::string::npos);
+  EXPECT_EQ(imported.output.find('\a'), std::string::npos);
+
+  std::filesystem::remove(log);
+  const auto exported = run({"Joe", "Blow"});
+  ASSERT_EQ(exported.exit_code, 0) << exported.output;
+  EXPECT_GT(row_of(U"Exporting msg from " + area), 0);
+  EXPECT_NE(exported.output.find("Exporting msg from Gen♪◙◘•eral"), std::string::npos);
+  EXPECT_EQ(exported.output.find('\a'), std::string::npos);
 }
 
 }  // namespace
