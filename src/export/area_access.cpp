@@ -8,7 +8,11 @@
 namespace exporter {
 
 void ConsoleRefusalLine(std::string_view line) {
-  screen::ConsoleWriteLine(line);
+  // A refusal line holds the area's name as the area file has it: shown as
+  // data, its bytes as glyphs. The program's own lines hold no control
+  // characters, so they show the same either way.
+  screen::ConsoleWriteData(line);
+  screen::ConsoleWriteLine();
 }
 
 bool AreaReadable(std::uint8_t area, const board::AreaTable& areas, const board::UserRecord& user,

@@ -57,19 +57,37 @@ void RemoveDirectoryOrEnd(std::string_view dos_path) {
     platform::RunTimeError(code, dos_path, "cannot remove the directory");
 }
 
+// Erases a file directly inside the work directory, through the directory
+// itself: a link put in the directory's place cannot send the erase
+// elsewhere.
+void EraseInWorkDirectoryOrEnd(const std::string& work_dir, const std::string& name) {
+  const int code = platform::EraseFileInDirectory(work_dir, name);
+  if (code != platform::kDosOk)
+    platform::RunTimeError(code, work_dir + "\\" + name, "cannot erase the file");
+}
+
 // A work directory left by an earlier run is emptied of its reply files and
 // removed; one that holds anything else ends the program there. False when
-// no work directory could be made (a plain file of that name, say): the
-// archiver would then take DM.WRK for a file name and unpack into the current
-// directory, over a file of the reply file's name.
+// no work directory could be made, or the name is held by anything but a
+// plain directory (a plain file, a link to a directory, ...), which is then
+// left as it is: the archiver would take DM.WRK for a file name and unpack
+// into the current directory, over a file of the reply file's name, or
+// unpack through the link; emptying it would erase the files of the
+// directory a link points at.
 bool PrepareWorkDirectory(const std::string& work_dir) {
-  if (platform::DirectoryExists(work_dir)) {
-    for (const std::string& name : platform::ListFiles(work_dir, "*.MSG"))
-      EraseOrEnd(work_dir + "\\" + name);
-    RemoveDirectoryOrEnd(work_dir);
+  switch (platform::EntryKindOf(work_dir)) {
+    case platform::EntryKind::kNone:
+      break;
+    case platform::EntryKind::kDirectory:
+      for (const std::string& name : platform::ListFiles(work_dir, "*.MSG"))
+        EraseInWorkDirectoryOrEnd(work_dir, name);
+      RemoveDirectoryOrEnd(work_dir);
+      break;
+    default:
+      return false;
   }
   platform::MakeDirectory(kWorkDirectory);
-  return platform::DirectoryExists(work_dir);
+  return platform::EntryKindOf(work_dir) == platform::EntryKind::kDirectory;
 }
 
 void ReportUnopenedReplyFile(const std::string& reply_file) {
@@ -221,7 +239,7 @@ void ImportReplies(const ImportOptions& s, board::BoardSession& board,
       screen::Pause(kPacketKeptPauseMs);
     }
   }
-  EraseOrEnd(reply_file);
+  EraseInWorkDirectoryOrEnd(work_dir, base + ".MSG");
   RemoveDirectoryOrEnd(kWorkDirectory);
 }
 

@@ -35,11 +35,15 @@ std::string_view KindName(std::uint8_t kind) {
 
 void ShowProgress(const board::MsgHeader& h, const board::AreaRecord& area, int area_number,
                   std::uint8_t kind) {
-  screen::ConsoleWriteLine(
-      "Posting message #" + std::to_string(static_cast<std::int16_t>(h.MsgNumber())) + " to " +
-      area.AreaName() + " - Board " + std::to_string(area_number) + std::string(KindName(kind)));
-  screen::ConsoleWriteLine(Padded(h.FromName(), kNameColumn) + Padded(h.ToName(), kNameColumn) +
+  // Names, subject and area name come from the reply and the area file:
+  // shown as data, every byte as its glyph.
+  screen::ConsoleWrite("Posting message #" +
+                       std::to_string(static_cast<std::int16_t>(h.MsgNumber())) + " to ");
+  screen::ConsoleWriteData(area.AreaName());
+  screen::ConsoleWriteLine(" - Board " + std::to_string(area_number) + std::string(KindName(kind)));
+  screen::ConsoleWriteData(Padded(h.FromName(), kNameColumn) + Padded(h.ToName(), kNameColumn) +
                            text::Cut(h.Subject(), kSubjectShown));
+  screen::ConsoleWriteLine();
 }
 
 void ReportNotPosted(const std::string& line) {
