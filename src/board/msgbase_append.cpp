@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "board/board_open.h"
 #include "board/record_bytes.h"
@@ -22,20 +23,27 @@ void CheckRoom(const platform::TypedFile& file, std::uint32_t record) {
 }
 
 // The text in records of 255 characters, the last one shorter; an empty text
-// still takes one empty record.
-std::uint16_t WriteText(platform::TypedFile& texts, std::string_view text) {
+// still takes one empty record. All of them go out in one write.
+std::vector<std::uint8_t> TextRecords(std::string_view text) {
+  const std::uint32_t count = TextRecordCount(text);
+  std::vector<std::uint8_t> bytes(count * MsgTextRecord::kSize, 0);
   MsgTextRecord record;
-  std::uint16_t count = 0;
-  std::size_t at = 0;
-  do {
-    const std::size_t n = std::min(kTextRoom, text.size() - at);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    const std::size_t at = i * kTextRoom;
+    const std::size_t n = at < text.size() ? std::min(kTextRoom, text.size() - at) : 0;
     record.raw.fill(0);
-    record.SetText(text.substr(at, n));
-    texts.Write(record.bytes());
-    at += n;
-    ++count;
-  } while (at < text.size());
-  return count;
+    record.SetText(text.substr(std::min(at, text.size()), n));
+    std::copy(record.raw.begin(), record.raw.end(), bytes.begin() + i * MsgTextRecord::kSize);
+  }
+  return bytes;
+}
+
+// Opens a pending list, creating it only when it is not there yet: any other
+// failure must not empty an existing one.
+void OpenPendingList(platform::TypedFile& file, const std::string& name) {
+  int error = OpenBoardFile<PendingEntry>(file, name);
+  if (error == platform::kDosFileNotFound) error = file.Create();
+  if (error != platform::kDosOk) platform::RunTimeError(error, name, "cannot open the file");
 }
 
 }  // namespace
@@ -67,13 +75,15 @@ bool BaseHolds(const BaseFill& fill, const BaseNeed& need) {
 }
 
 AppendedMessage AppendMessage(BoardSession& b, MsgHeader& header, std::string_view text,
-                              const NumberedHook& on_numbered) {
+                              const NumberedHook& on_numbered, const PostingExtras& extras) {
   const int area = header.AreaNumber();
 
+  // Every file the posting writes is opened before its first byte.
   platform::TypedFile info_file;
   OpenBoardFileOrEnd<MsgBaseInfo>(info_file, b.msg_info_name);
   MsgBaseInfo info;
   info_file.Read(info.bytes());
+  const MsgBaseInfo info_before = info;
   if (info.HighMsgNumber() >= kHighestMsgNumber) {
     platform::RunTimeError(platform::kDosWriteFailed, b.msg_info_name,
                            "the message numbers are used up");
@@ -89,48 +99,89 @@ AppendedMessage AppendMessage(BoardSession& b, MsgHeader& header, std::string_vi
   ReopenOrEnd(b.msg_txt);
   ReopenOrEnd(b.msg_hdr);
   ReopenOrEnd(b.msg_idx);
+  platform::TypedFile to_file;
+  OpenBoardFileOrEnd<MsgToEntry>(to_file, b.msg_to_idx_name);
+  platform::TypedFile pending_file;
+  if (extras.pending != PendingKind::kNone)
+    OpenPendingList(pending_file, PendingListName(b, extras.pending));
+
   const std::uint32_t text_start = b.msg_txt.SizeInRecords();
   const std::uint32_t header_record = b.msg_hdr.SizeInRecords();
   CheckRoom(b.msg_txt, text_start);
   CheckRoom(b.msg_hdr, header_record);
   CheckRoom(b.msg_txt, text_start + TextRecordCount(text) - 1);
+  const std::vector<std::uint8_t> text_records = TextRecords(text);
 
   header.SetMsgNumber(info.HighMsgNumber());
   header.SetTextStart(static_cast<std::uint16_t>(text_start));
+  header.SetTextCount(static_cast<std::uint16_t>(text_records.size() / MsgTextRecord::kSize));
   if (on_numbered) on_numbered(header);
 
+  platform::TypedFile* const files[kPostingFiles] = {&b.msg_txt, &b.msg_hdr, &to_file, &b.msg_idx,
+                                                     &pending_file};
+  const std::uint32_t appended_records[kPostingFiles] = {
+      static_cast<std::uint32_t>(text_records.size() / MsgTextRecord::kSize), 1, 1, 1, 1};
+  const std::uint32_t write_at[kPostingFiles] = {
+      text_start, header_record, to_file.SizeInRecords(), b.msg_idx.SizeInRecords(),
+      pending_file.IsOpen() ? pending_file.SizeInRecords() : 0};
+  UndoRecord undo;
+  undo.pending_kind = extras.pending;
+  undo.msg_number = header.MsgNumber();
+  undo.fingerprint = extras.fingerprint;
+  undo.info_before = info_before;
+  undo.info_after = info;
+  for (std::size_t i = 0; i < kPostingFiles; ++i) {
+    if (!files[i]->IsOpen()) continue;
+    undo.size_before[i] = files[i]->SizeInBytes();
+    undo.size_after[i] = std::max<std::uint64_t>(
+        undo.size_before[i],
+        static_cast<std::uint64_t>(write_at[i] + appended_records[i]) * files[i]->RecordSize());
+  }
+  PostingJournal own_journal;
+  PostingJournal& journal = extras.journal != nullptr ? *extras.journal : own_journal;
+  if (extras.journal == nullptr) own_journal.Open(b);
+  journal.Begin(undo);
+
   b.msg_txt.Seek(text_start);
-  header.SetTextCount(WriteText(b.msg_txt, text));
+  b.msg_txt.WriteRecords(text_records);
   b.msg_hdr.Seek(header_record);
   b.msg_hdr.Write(header.bytes());
-  info_file.Seek(0);
-  info_file.Write(info.bytes());
-
   MsgToEntry to_entry;
   to_entry.SetToName(header.ToName());
-  platform::TypedFile to_file;
-  OpenBoardFileOrEnd<MsgToEntry>(to_file, b.msg_to_idx_name);
-  to_file.Append(to_entry.bytes());
-
+  to_file.Seek(write_at[kPostToIndex]);
+  to_file.Write(to_entry.bytes());
   MsgIndexEntry entry;
   entry.SetMsgNumber(static_cast<std::int16_t>(header.MsgNumber()));
   entry.SetAreaNumber(header.AreaNumber());
-  b.msg_idx.Append(entry.bytes());
+  b.msg_idx.Seek(write_at[kPostIndex]);
+  b.msg_idx.Write(entry.bytes());
+  if (pending_file.IsOpen()) {
+    PendingEntry pending;
+    pending.SetHeaderRecord(static_cast<std::uint16_t>(header_record & 0xFFFF));
+    pending_file.Seek(write_at[kPostPending]);
+    pending_file.Write(pending.bytes());
+  }
+  // The counters last: a reader that sees the new HighMsgNumber finds the
+  // message whole.
+  info_file.Seek(0);
+  info_file.Write(info.bytes());
+
+  for (platform::TypedFile* file : files)
+    if (file->IsOpen()) file->SyncData();
+  info_file.SyncData();
+  journal.Complete();
 
   to_file.Close();
+  pending_file.Close();
   info_file.Close();
   return {header.MsgNumber(), header_record};
 }
 
 void AppendPending(const BoardSession& board, PendingList list, std::uint32_t header_record) {
-  const std::string name =
-      board.message_base_path + (list == PendingList::kEchomail ? "ECHOMAIL.BBS" : "NETMAIL.BBS");
   platform::TypedFile file;
-  int error = OpenBoardFile<PendingEntry>(file, name);
-  // Only a list that is not there yet is created: any other failure must not
-  // empty an existing one.
-  if (error == platform::kDosFileNotFound) error = file.Create();
-  if (error != platform::kDosOk) platform::RunTimeError(error, name, "cannot open the file");
+  OpenPendingList(file,
+                  PendingListName(board, list == PendingList::kEchomail ? PendingKind::kEchomail
+                                                                        : PendingKind::kNetmail));
   PendingEntry entry;
   entry.SetHeaderRecord(static_cast<std::uint16_t>(header_record & 0xFFFF));
   file.Append(entry.bytes());

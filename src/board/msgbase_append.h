@@ -12,10 +12,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "board/board_session.h"
 #include "board/msgbase_records.h"
+#include "board/posting_journal.h"
 
 namespace board {
 
@@ -56,21 +58,38 @@ struct AppendedMessage {
 // written: the posting shows its progress lines here.
 using NumberedHook = std::function<void(const MsgHeader&)>;
 
+// What a posting writes besides the message itself: the pending list it
+// enters the header in, the fingerprint of the reply it posts, and the
+// journal, open under the lock, to keep them in (null: opened here).
+struct PostingExtras {
+  PendingKind pending = PendingKind::kNone;
+  std::optional<ReplyFingerprint> fingerprint;
+  PostingJournal* journal = nullptr;
+};
+
 // Appends the message to the board's base: reads MsgBaseInfo and counts
 // the message in it (HighMsgNumber + 1 becomes MsgNumber, ActiveMsgCount + 1,
 // AreaMsgCount of the header's area + 1); TextStart := the records of
 // MSGTXT.BBS before the append; writes the text in records filled to 255
 // characters each before the next (at least one record; TextCount := their
-// number), the header, MsgBaseInfo back at record 0, the MsgToEntry (ToName
-// cut to 35) and the index entry. The header is given composed; its number
-// and text fields are set here.
+// number), the header, the MsgToEntry (ToName cut to 35), the index entry,
+// the pending entry, and MsgBaseInfo back at record 0. The header is given
+// composed; its number and text fields are set here.
+//
+// Every file is opened before the first byte is written, so a file that
+// cannot be opened ends the run with the base unchanged; the undo record
+// reaches the journal's disk before that byte, and is cleared (the
+// fingerprint entered) once every file written is on disk
+// (posting_journal.h).
 AppendedMessage AppendMessage(BoardSession& board, MsgHeader& header, std::string_view text,
-                              const NumberedHook& on_numbered = {});
+                              const NumberedHook& on_numbered = {},
+                              const PostingExtras& extras = {});
 
 enum class PendingList { kEchomail, kNetmail };
 
 // Appends the header's record number to ECHOMAIL.BBS or NETMAIL.BBS in
-// MessageBasePath, creating the file when it does not exist.
+// MessageBasePath, creating the file when it does not exist: a list entry
+// on its own, outside any posting.
 void AppendPending(const BoardSession& board, PendingList list, std::uint32_t header_record);
 
 }  // namespace board

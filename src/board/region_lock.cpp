@@ -1,8 +1,10 @@
 #include "board/region_lock.h"
 
 #include "board/board_open.h"
+#include "board/posting_journal.h"
 #include "platform/clock.h"
 #include "platform/dos_error.h"
+#include "screen/screen.h"
 
 namespace board {
 namespace {
@@ -45,12 +47,30 @@ void ProbeLocking(BoardSession& board) {
   handle.Close();
 }
 
+namespace {
+
+// Before anything else under the lock, an unfinished posting of whoever held
+// it last is undone or completed. A damaged journal is started afresh there,
+// and so reported once.
+void RecoverUnderLock(BoardSession& board) {
+  if (RecoverUnfinishedPosting(board)) return;
+  screen::ConsoleWriteLine(std::string("\aPosting journal ") + kJournalName +
+                           " damaged: started afresh");
+}
+
+}  // namespace
+
 bool LockMessageBase(BoardSession& board) {
-  if (!board.locking_in_use) return true;
+  if (!board.locking_in_use) {
+    RecoverUnderLock(board);
+    return true;
+  }
   OpenBoardFileOrEnd(board.lock_handle, board.msg_info_name, kLockHandleRecordSize);
   if (RegionLock(*board.lock_device, board.lock_handle, true, kLockOffset, kLockLength,
-                 kLockRetries) == platform::kDosOk)
+                 kLockRetries) == platform::kDosOk) {
+    RecoverUnderLock(board);
     return true;
+  }
   board.lock_handle.Close();
   return false;
 }

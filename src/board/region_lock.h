@@ -37,6 +37,9 @@ void ProbeLocking(BoardSession& board);
 
 // Opens the board's lock handle on its msg_info_name and locks (150
 // retries).
+// Once it is held (or locking is not in use), an unfinished posting is
+// rolled back or completed from the posting journal before anything else
+// (posting_journal.h); a damaged journal is reported by a bell line.
 // True when the lock is held, or when locking is not in use; false when
 // another program held the byte through all attempts: the handle is closed
 // again and the caller must not write the base.

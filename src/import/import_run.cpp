@@ -1,9 +1,13 @@
 #include "import/import_run.h"
 
 #include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "archiver/archiver_runs.h"
 #include "board/msgbase_append.h"
+#include "board/posting_journal.h"
 #include "import/reply_posting.h"
 #include "import/reply_reader.h"
 #include "platform/dos_error.h"
@@ -168,6 +172,30 @@ bool PacketFits(const ImportOptions& s, board::BoardSession& board, const Packet
   return true;
 }
 
+// The fingerprint of the reply last read: its header block and text blocks
+// as they stand in the reply file, so that the same reply sent again is
+// known and two different ones never are taken for each other. A reply the
+// packet holds more than once, byte for byte, is a reply written twice: the
+// second and later copies are told apart by their count among the copies,
+// which sending the packet again repeats.
+class ReplyFingerprints {
+ public:
+  board::ReplyFingerprint Of(const ReaderState& state, platform::TypedFile& blocks) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(state.BlockCount) *
+                                    qwk::kQwkBlockSize);
+    blocks.Seek(static_cast<std::uint32_t>(state.HeaderRecord - 1));
+    blocks.ReadRecords(bytes);
+    const board::ReplyFingerprint plain = board::FingerprintOf(bytes);
+    const std::uint32_t copy = ++copies_[{plain.low, plain.high}];
+    if (copy == 1) return plain;
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(copy >> (8 * i)));
+    return board::FingerprintOf(bytes);
+  }
+
+ private:
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint32_t> copies_;
+};
+
 // Reads and posts every reply of the file, once the packet is known to fit.
 // False when a reply that could be read was left unposted (no such area, not
 // the uploader's to post, no room, or the base stayed busy): the packet then
@@ -184,12 +212,25 @@ bool PostAllReplies(const ImportOptions& s, board::BoardSession& board,
   ReaderState state;
   Reply reply;
   bool all_posted = true;
+  std::uint32_t passed_over = 0;
+  ReplyFingerprints fingerprints;
   while (MoreReplies(state, headers)) {
     ReadReply(state, file, options, reply);
     if (state.ImportAborted) break;
-    const PostOutcome outcome = PostReply(board, rules, reply);
+    const PostOutcome outcome = PostReply(board, rules, reply, fingerprints.Of(state, texts));
+    if (outcome == PostOutcome::kAlreadyPosted) {
+      ++passed_over;
+      continue;
+    }
     if (outcome != PostOutcome::kPosted) all_posted = false;
-    if (outcome == PostOutcome::kBaseBusy || outcome == PostOutcome::kBaseFull) break;
+    if (outcome == PostOutcome::kBaseBusy || outcome == PostOutcome::kBaseFull ||
+        outcome == PostOutcome::kBaseOutOfStep)
+      break;
+  }
+  if (passed_over > 0) {
+    screen::ConsoleWriteLine(std::to_string(passed_over) +
+                             (passed_over == 1 ? " reply was" : " replies were") +
+                             " posted before: passed over");
   }
   return all_posted;
 }

@@ -171,7 +171,18 @@ PreparedReply PrepareReply(board::BoardSession& b, const PostingRules& rules, Re
   return p;
 }
 
-PostOutcome PostReply(board::BoardSession& b, const PostingRules& rules, Reply& reply) {
+namespace {
+
+board::PendingKind PendingKindOf(std::uint8_t kind) {
+  if (kind == board::kAreaEchomail) return board::PendingKind::kEchomail;
+  if (kind == board::kAreaNetmail) return board::PendingKind::kNetmail;
+  return board::PendingKind::kNone;
+}
+
+}  // namespace
+
+PostOutcome PostReply(board::BoardSession& b, const PostingRules& rules, Reply& reply,
+                      const std::optional<board::ReplyFingerprint>& fingerprint) {
   const PreparedReply p = PrepareReply(b, rules, reply);
   if (p.outcome != PostOutcome::kPosted) {
     ReportNotPosted(p.refusal);
@@ -185,10 +196,36 @@ PostOutcome PostReply(board::BoardSession& b, const PostingRules& rules, Reply& 
                     " not posted, import stopped");
     return PostOutcome::kBaseBusy;
   }
+  // The journal as it stands under this hold of the lock: another node may
+  // have posted this very reply since.
+  board::PostingJournal journal;
+  journal.Open(b);
+  if (fingerprint) {
+    if (const std::optional<std::uint16_t> number = journal.FindPosted(*fingerprint)) {
+      journal.Close();
+      board::UnlockMessageBase(b);
+      // A packet sent again is normal: said without a bell or a pause.
+      screen::ConsoleWrite("Reply to ");
+      screen::ConsoleWriteData(p.area.AreaName());
+      screen::ConsoleWriteLine(" already posted as message #" +
+                               std::to_string(static_cast<std::int16_t>(*number)) +
+                               ": passed over");
+      return PostOutcome::kAlreadyPosted;
+    }
+  }
+  const std::string out_of_step = board::BaseOutOfStep(b);
+  if (!out_of_step.empty()) {
+    journal.Close();
+    board::UnlockMessageBase(b);
+    screen::ConsoleWriteLine("\aMessage base out of step: " + out_of_step);
+    ReportNotPosted("Reply to " + p.area.AreaName() + " not posted, import stopped");
+    return PostOutcome::kBaseOutOfStep;
+  }
   // Checked under the lock: other nodes may have filled the base since the
   // import measured the packet.
   const board::BaseFill fill = board::ReadBaseFill(b);
   if (!board::BaseHolds(fill, {.messages = 1, .text_records = board::TextRecordCount(text)})) {
+    journal.Close();
     board::UnlockMessageBase(b);
     screen::ConsoleWriteLine("\aMessage base full: reply to " + p.area.AreaName() +
                              " not posted, import stopped");
@@ -196,14 +233,13 @@ PostOutcome PostReply(board::BoardSession& b, const PostingRules& rules, Reply& 
     screen::Pause(kNotPostedPauseMs);
     return PostOutcome::kBaseFull;
   }
-  const board::AppendedMessage appended =
-      board::AppendMessage(b, header, text, [&](const board::MsgHeader& numbered) {
+  board::AppendMessage(
+      b, header, text,
+      [&](const board::MsgHeader& numbered) {
         ShowProgress(numbered, p.area, p.area_number, p.kind);
-      });
-  if (p.kind == board::kAreaEchomail)
-    board::AppendPending(b, board::PendingList::kEchomail, appended.header_record);
-  if (p.kind == board::kAreaNetmail)
-    board::AppendPending(b, board::PendingList::kNetmail, appended.header_record);
+      },
+      {.pending = PendingKindOf(p.kind), .fingerprint = fingerprint, .journal = &journal});
+  journal.Close();
   board::UnlockMessageBase(b);
   return PostOutcome::kPosted;
 }

@@ -16,14 +16,18 @@
 // unused area slot) is not posted; nor is one the uploader may not post, a
 // netmail reply with no destination, one the base has no room for, or one
 // for which the lock cannot be had after all its retries. Each of these is
-// reported by a bell line and a pause, and nothing is written. A failed file
+// reported by a bell line and a pause, and nothing is written. So is a base
+// whose files are out of step in a way no unfinished posting explains
+// (posting_journal.h): it is not written to. A failed file
 // operation ends the program as a run-time error.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "board/board_session.h"
 #include "board/msgbase_append.h"
+#include "board/posting_journal.h"
 #include "import/reply_reader.h"
 
 namespace importer {
@@ -32,10 +36,12 @@ inline constexpr std::uint32_t kNotPostedPauseMs = 2500;
 
 enum class PostOutcome {
   kPosted,
-  kNoSuchArea,  // passed over; the import goes on with the next reply
-  kRefused,     // not the uploader's to post, or no netmail destination: passed over
-  kBaseBusy,    // the lock could not be had: the import stops
-  kBaseFull,    // no room for it in the base: the import stops
+  kNoSuchArea,     // passed over; the import goes on with the next reply
+  kRefused,        // not the uploader's to post, or no netmail destination: passed over
+  kBaseBusy,       // the lock could not be had: the import stops
+  kBaseFull,       // no room for it in the base: the import stops
+  kAlreadyPosted,  // the journal has it as posted before: passed over, not kept
+  kBaseOutOfStep,  // the base's files disagree: nothing posted, the import stops
 };
 
 struct PostingRules {
@@ -64,7 +70,10 @@ PreparedReply PrepareReply(board::BoardSession& board, const PostingRules& rules
 std::string BaseFillLine(const board::BaseFill& fill);
 
 // Posts the reply last read into the board's base; its text gets the origin
-// line in place.
-PostOutcome PostReply(board::BoardSession& board, const PostingRules& rules, Reply& reply);
+// line in place. With a fingerprint (of the reply's own blocks in the reply
+// file), a reply the posting journal has as posted already is passed over
+// with a line that says so, and the fingerprint is kept with the posting.
+PostOutcome PostReply(board::BoardSession& board, const PostingRules& rules, Reply& reply,
+                      const std::optional<board::ReplyFingerprint>& fingerprint = {});
 
 }  // namespace importer

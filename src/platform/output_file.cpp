@@ -9,6 +9,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "platform/run_error.h"
+#include "platform/write_fault.h"
 
 namespace platform {
 
@@ -84,13 +85,19 @@ void OutputFile::Write(std::string_view bytes) {
 }
 
 void OutputFile::Flush() {
+  if (buffer_.empty()) return;
+  const WriteFault fault = NextWriteFault();
+  if (fault == WriteFault::kFull) RunTimeError(kDosWriteFailed, dos_path_, "write failed");
+  // A kill in the middle of a write leaves half of it on disk.
+  const std::size_t wanted = fault == WriteFault::kKill ? buffer_.size() / 2 : buffer_.size();
   std::size_t done = 0;
-  while (done < buffer_.size()) {
-    const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+  while (done < wanted) {
+    const ssize_t n = ::write(fd_, buffer_.data() + done, wanted - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) RunTimeError(kDosWriteFailed, dos_path_, "write failed");
     done += static_cast<std::size_t>(n);
   }
+  if (fault == WriteFault::kKill) KillForWriteFault();
   buffer_.clear();
 }
 

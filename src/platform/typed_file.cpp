@@ -12,6 +12,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "platform/run_error.h"
+#include "platform/write_fault.h"
 
 namespace platform {
 
@@ -166,19 +167,61 @@ void TypedFile::ReadRecords(std::span<std::uint8_t> records) {
 
 void TypedFile::Write(std::span<const std::uint8_t> record) {
   RequireRecords(record.size(), false, "write");
+  WriteBytes(record.data(), record_size_);
+  ++position_;
+}
+
+void TypedFile::WriteRecords(std::span<const std::uint8_t> records) {
+  RequireRecords(records.size(), true, "write");
+  WriteBytes(records.data(), records.size());
+  position_ += static_cast<std::uint32_t>(records.size() / record_size_);
+}
+
+void TypedFile::WriteBytes(const std::uint8_t* bytes, std::size_t length) {
   if (fd_ < 0) RunTimeError(kDosFileNotOpen, dos_path_, "write to a file that is not open");
-  const std::size_t length = record_size_;
   const std::uint64_t at = ByteOffset();
+  const WriteFault fault = NextWriteFault();
+  if (fault == WriteFault::kFull) RunTimeError(kDosWriteFailed, dos_path_, "write failed");
+  // A kill in the middle of a write leaves half of it on disk.
+  const std::size_t wanted = fault == WriteFault::kKill ? length / 2 : length;
   std::size_t done = 0;
-  while (done < length) {
-    const ssize_t n =
-        ::pwrite(fd_, record.data() + done, length - done, static_cast<off_t>(at + done));
+  while (done < wanted) {
+    const ssize_t n = ::pwrite(fd_, bytes + done, wanted - done, static_cast<off_t>(at + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) RunTimeError(kDosWriteFailed, dos_path_, "write failed");
     done += static_cast<std::size_t>(n);
   }
-  KeepBufferCoherent(at, record.data(), length);
-  ++position_;
+  if (fault == WriteFault::kKill) KillForWriteFault();
+  KeepBufferCoherent(at, bytes, length);
+}
+
+std::uint64_t TypedFile::SizeInBytes() {
+  if (fd_ < 0) RunTimeError(kDosFileNotOpen, dos_path_, "size of a file that is not open");
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) RunTimeError(DosErrorFromErrno(errno), dos_path_, "size");
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+void TypedFile::SyncData() {
+  if (fd_ < 0) RunTimeError(kDosFileNotOpen, dos_path_, "sync of a file that is not open");
+  while (::fdatasync(fd_) != 0) {
+    if (errno == EINTR) continue;
+    RunTimeError(kDosWriteFailed, dos_path_, "sync failed");
+  }
+}
+
+void TypedFile::TruncateBytes(std::uint64_t size) {
+  if (fd_ < 0) RunTimeError(kDosFileNotOpen, dos_path_, "truncate a file that is not open");
+  while (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+    if (errno == EINTR) continue;
+    RunTimeError(kDosWriteFailed, dos_path_, "truncate failed");
+  }
+  // What was read ahead past the new end is gone from the file.
+  if (buffer_start_ >= size) {
+    buffer_len_ = 0;
+  } else if (buffer_start_ + buffer_len_ > size) {
+    buffer_len_ = static_cast<std::size_t>(size - buffer_start_);
+  }
 }
 
 // Keeps what was read ahead the same as the file after bytes at an offset

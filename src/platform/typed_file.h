@@ -13,6 +13,8 @@
 // written, so a file bound with the wrong record type cannot be read into a
 // record of another.
 //
+// A write may be cut short by the test hook of write_fault.h.
+//
 // Reads go through a read-ahead buffer, so a scan of small records costs one
 // system call per buffer, not per record. Writes go straight to the file and
 // keep the buffer coherent. ReadFresh reads one record past the read-ahead,
@@ -57,6 +59,8 @@ class TypedFile {
   // one record of the bound size.
   void Read(std::span<std::uint8_t> record);
   void Write(std::span<const std::uint8_t> record);
+  // Several records in one write, at the position: one or more whole records.
+  void WriteRecords(std::span<const std::uint8_t> records);
   // One record straight from the file, as another node may just have
   // written it; what was read ahead of it is brought up to date with it.
   void ReadFresh(std::span<std::uint8_t> record);
@@ -65,6 +69,13 @@ class TypedFile {
   void ReadRecords(std::span<std::uint8_t> records);
   // Appends at the end of the file (seek to its size, write).
   void Append(std::span<const std::uint8_t> record);
+
+  // The file's size in bytes, a partial record at its end included.
+  std::uint64_t SizeInBytes();
+  // Waits until what was written has reached the disk (fdatasync).
+  void SyncData();
+  // Cuts the file to that many bytes (never used to lengthen it).
+  void TruncateBytes(std::uint64_t size);
 
   // One attempt at a write lock or unlock of a byte range: 0, 33 when another
   // open file holds it, 1 when the file system cannot lock.
@@ -78,6 +89,7 @@ class TypedFile {
   std::uint64_t ByteOffset() const { return static_cast<std::uint64_t>(position_) * record_size_; }
   std::size_t FillFrom(std::uint64_t offset);
   void ReadBytes(std::uint8_t* out, std::size_t length);
+  void WriteBytes(const std::uint8_t* bytes, std::size_t length);
   void RequireRecords(std::size_t length, bool several, const char* what) const;
   void KeepBufferCoherent(std::uint64_t at, const std::uint8_t* bytes, std::size_t length);
 

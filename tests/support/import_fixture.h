@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,11 @@ namespace testsupport {
 
 class ImportFixture : public ::testing::Test {
  protected:
-  void WriteBoard() { testsupport::WriteBoard(board_, dir_.path() + "/"); }
+  // A board written afresh has no posting journal of an earlier one.
+  void WriteBoard() {
+    testsupport::WriteBoard(board_, dir_.path() + "/");
+    std::filesystem::remove(dir_ / "DMJOURNL.BBS");
+  }
   void MakePacket(const std::string& name, const std::vector<ReplySpec>& replies) {
     MakeReplyPacket(dir_.path(), name, replies);
   }

@@ -1,0 +1,53 @@
+#include "platform/write_fault.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "platform/environment.h"
+
+namespace platform {
+namespace {
+
+struct FaultPlan {
+  std::uint64_t at = 0;  // 0: no fault
+  WriteFault kind = WriteFault::kNone;
+};
+
+FaultPlan ReadPlan() {
+  const std::optional<std::string> value = GetEnv("DESKMAIL_FAULT_WRITE");
+  if (!value || value->empty()) return {};
+  std::size_t used = 0;
+  std::uint64_t at = 0;
+  while (used < value->size() && (*value)[used] >= '0' && (*value)[used] <= '9') {
+    at = at * 10 + static_cast<std::uint64_t>((*value)[used] - '0');
+    ++used;
+  }
+  if (used == 0 || at == 0) return {};
+  const std::string rest = value->substr(used);
+  if (rest.empty() || rest == ":kill") return {at, WriteFault::kKill};
+  if (rest == ":full") return {at, WriteFault::kFull};
+  return {};
+}
+
+}  // namespace
+
+WriteFault NextWriteFault() {
+  static const FaultPlan plan = ReadPlan();
+  static std::uint64_t count = 0;
+  if (plan.kind == WriteFault::kNone) return WriteFault::kNone;
+  ++count;
+  if (count < plan.at) return WriteFault::kNone;
+  if (plan.kind == WriteFault::kKill && count > plan.at) return WriteFault::kNone;
+  return plan.kind;
+}
+
+void KillForWriteFault() {
+  ::kill(::getpid(), SIGKILL);
+  std::_Exit(137);
+}
+
+}  // namespace platform
