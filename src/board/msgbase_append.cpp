@@ -141,6 +141,10 @@ AppendedMessage AppendMessage(BoardSession& b, MsgHeader& header, std::string_vi
   PostingJournal& journal = extras.journal != nullptr ? *extras.journal : own_journal;
   if (extras.journal == nullptr) own_journal.Open(b);
   journal.Begin(undo);
+  // A run-time error from here on (a full disk, say) takes the posting back
+  // before the run ends.
+  platform::SetRunTimeErrorUndo(
+      [](void* board) { RecoverUnfinishedPosting(*static_cast<BoardSession*>(board)); }, &b);
 
   b.msg_txt.Seek(text_start);
   b.msg_txt.WriteRecords(text_records);
@@ -170,6 +174,7 @@ AppendedMessage AppendMessage(BoardSession& b, MsgHeader& header, std::string_vi
     if (file->IsOpen()) file->SyncData();
   info_file.SyncData();
   journal.Complete();
+  platform::ClearRunTimeErrorUndo();
 
   to_file.Close();
   pending_file.Close();

@@ -16,6 +16,8 @@ namespace {
 // picture, the terminal put back) are installed once at start-up.
 RunTimeErrorHook g_error_hook = nullptr;
 ExitHook g_exit_hook = nullptr;
+RunTimeErrorUndo g_undo = nullptr;
+void* g_undo_context = nullptr;
 
 }  // namespace
 
@@ -26,7 +28,22 @@ void SetExitHook(ExitHook hook) {
   g_exit_hook = hook;
 }
 
+void SetRunTimeErrorUndo(RunTimeErrorUndo undo, void* context) {
+  g_undo = undo;
+  g_undo_context = context;
+}
+void ClearRunTimeErrorUndo() {
+  g_undo = nullptr;
+  g_undo_context = nullptr;
+}
+
 void RunTimeError(int code, std::string_view dos_path, std::string_view what) {
+  if (g_undo != nullptr) {
+    const RunTimeErrorUndo undo = g_undo;
+    void* const context = g_undo_context;
+    ClearRunTimeErrorUndo();  // a failure inside the undo ends the run as it stands
+    undo(context);
+  }
   if (g_error_hook != nullptr) g_error_hook(code);
   if (g_exit_hook != nullptr) g_exit_hook();
   std::string line = "Runtime error " + std::to_string(code);

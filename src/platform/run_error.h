@@ -14,6 +14,14 @@ namespace platform {
 using RunTimeErrorHook = void (*)(int code);
 void SetRunTimeErrorHook(RunTimeErrorHook hook);
 
+// Set while a change of files is under way that a run-time error must undo
+// before the process ends (a posting into the message base); cleared when it
+// is complete. An error inside the undo itself ends the process without a
+// second undo.
+using RunTimeErrorUndo = void (*)(void* context);
+void SetRunTimeErrorUndo(RunTimeErrorUndo undo, void* context);
+void ClearRunTimeErrorUndo();
+
 [[noreturn]] void RunTimeError(int code, std::string_view dos_path, std::string_view what);
 
 // The orderly end of the process: leaves the terminal as it found it and exits.

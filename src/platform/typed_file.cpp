@@ -181,7 +181,9 @@ void TypedFile::WriteBytes(const std::uint8_t* bytes, std::size_t length) {
   if (fd_ < 0) RunTimeError(kDosFileNotOpen, dos_path_, "write to a file that is not open");
   const std::uint64_t at = ByteOffset();
   const WriteFault fault = NextWriteFault();
-  if (fault == WriteFault::kFull) RunTimeError(kDosWriteFailed, dos_path_, "write failed");
+  // A full disk still takes bytes written over ones the file has.
+  if (fault == WriteFault::kFull && at + length > SizeInBytes())
+    RunTimeError(kDosWriteFailed, dos_path_, "write failed");
   // A kill in the middle of a write leaves half of it on disk.
   const std::size_t wanted = fault == WriteFault::kKill ? length / 2 : length;
   std::size_t done = 0;

@@ -2,7 +2,8 @@
 // set to N, the Nth write is not made as asked. "N" (or "N:kill") writes the
 // first half of that write's bytes and then ends the process at once, as a
 // kill or a power cut would; "N:full" fails that write and every later one as
-// a full disk would, so the run ends with its run-time error. Writes are
+// a full disk would, so the run ends with its run-time error (a write over
+// bytes a file already has still succeeds, as on a full disk). Writes are
 // counted from 1 over every typed file and output file of the process.
 //
 // The hook can only end a run early: it never writes anything of its own,

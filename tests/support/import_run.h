@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "boardwriter/board_writer.h"
@@ -24,10 +25,12 @@ inline constexpr const char* kImportTime = "14:05";
 void MakeReplyPacket(const std::string& dir, const std::string& name,
                      const std::vector<ReplySpec>& replies, const std::string& member = "");
 
-// Runs deskmail with the words in dir, RA naming dir, the screen log going
-// to screen_log.
+// Runs deskmail with the words in dir, RA naming dir (or ra_dir), the screen
+// log going to screen_log; env is set on top.
 ProgramResult RunImport(const std::string& dir, const std::string& screen_log,
-                        const std::vector<std::string>& words);
+                        const std::vector<std::string>& words,
+                        const std::vector<std::pair<std::string, std::string>>& env = {},
+                        const std::string& ra_dir = "");
 
 // Expects the five message base files of dir to be those of `board` with the
 // posted messages after its own, dated at the import's time.

@@ -1,0 +1,146 @@
+// Nothing lost, nothing twice: imports stopped at each of their writes in
+// turn (killed there, or failing there as on a full disk) and run again,
+// the same packet imported again and twice at once; after each, the whole
+// base is checked (support/base_check.h) and every reply is in it once.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "support/base_check.h"
+#include "support/import_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::QwkLines;
+using testsupport::ReplySpec;
+
+enum Area : std::uint16_t { kLocal = 1, kEcho = 2, kNet = 3 };
+const std::set<int> kEchoAreas = {kEcho}, kNetAreas = {kNet};
+
+class DurabilityTest : public testsupport::ImportFixture {
+ protected:
+  void SetUp() override {
+    board_.config.net_addresses[0] = {2, 280, 4, 0};
+    board_.users = {{.name = "Sam Sysop", .security = 1000}};
+    board_.areas = {{.number = kLocal, .name = "General"},
+                    {.number = kEcho, .name = "Echo", .kind = 2},
+                    {.number = kNet, .name = "Netmail", .kind = 1}};
+    board_.messages = {{.area = kLocal, .number = 1, .text = "Welcome\r"},
+                       {.area = kEcho, .number = 2, .text = "Echo\r"}};
+  }
+
+  // Five replies into every kind of area, each with its own subject; two of
+  // them long enough for several text records.
+  void MakeTestPacket() {
+    const std::string long_text(700, 'x');
+    MakePacket("NORTHBBS",
+               {{.subject = "One", .conference = kLocal, .text = QwkLines({"one"})},
+                {.subject = "Two", .conference = kEcho, .text = QwkLines({long_text})},
+                {.subject = "Three", .conference = kNet, .text = QwkLines({"NET> 1:2/3", "three"})},
+                {.subject = "Four", .conference = kLocal, .text = QwkLines({long_text})},
+                {.subject = "Five", .conference = kEcho, .text = QwkLines({"five"})}});
+  }
+
+  // The base is whole, and holds each reply of the packet `times` times at
+  // most (exactly, with `all`).
+  void ExpectWholeBase(const std::string& when, bool all) const {
+    const testsupport::BaseCheck check =
+        testsupport::CheckWholeBase(dir_.path(), board_.messages.size(), kEchoAreas, kNetAreas);
+    EXPECT_EQ(check.faults, std::vector<std::string>{}) << when;
+    for (const char* subject : {"One", "Two", "Three", "Four", "Five"}) {
+      const auto it = check.posted_subjects.find(subject);
+      const int times = it == check.posted_subjects.end() ? 0 : it->second;
+      if (all) {
+        EXPECT_EQ(times, 1) << when << " " << subject;
+      } else {
+        EXPECT_LE(times, 1) << when << " " << subject;
+      }
+    }
+    EXPECT_EQ(check.posted_subjects.size() <= 5, true) << when;
+  }
+
+  testsupport::ProgramResult ImportWithFault(const std::string& fault) const {
+    return testsupport::RunImport(dir_.path(), log_, {"/R", "/F:NORTHBBS"},
+                                  {{"DESKMAIL_FAULT_WRITE", fault}});
+  }
+};
+
+// Stopped at its Nth write for every N in turn, killed or failing as on a
+// full disk, and then run again: the second run completes the import with
+// each reply once. A failed run ends with its run-time error and leaves the
+// base whole.
+TEST_F(DurabilityTest, StoppedAtEveryWriteAndRunAgain) {
+  for (const char* mode : {"", ":full"}) {
+    bool reached_the_end = false;
+    for (int n = 1; n < 400 && !reached_the_end; ++n) {
+      const std::string when = "write " + std::to_string(n) + mode;
+      WriteBoard();
+      fs::remove(dir_ / "ECHOMAIL.BBS");
+      fs::remove(dir_ / "NETMAIL.BBS");
+      MakeTestPacket();
+      const auto first = ImportWithFault(std::to_string(n) + mode);
+      if (first.exit_code == 0) {
+        reached_the_end = true;  // fewer writes than n: nothing was stopped
+      } else if (*mode == '\0') {
+        // Killed: faketime, which runs the program, says so and fails.
+        ASSERT_EQ(first.output.find("Runtime error"), std::string::npos) << when << first.output;
+      } else {
+        ASSERT_EQ(first.exit_code, 101) << when << first.output;
+        EXPECT_NE(first.output.find("Runtime error 101"), std::string::npos) << when;
+        ExpectWholeBase(when + ", after the failed run", false);
+      }
+      const auto second = Import({"/R", "/F:NORTHBBS"});
+      ASSERT_EQ(second.exit_code, 0) << when << second.output;
+      ExpectWholeBase(when, true);
+      if (HasFailure()) return;
+    }
+    EXPECT_TRUE(reached_the_end) << mode;
+  }
+}
+
+// The same packet imported three times, one after another: the second and
+// third runs pass every reply over without a bell, and the packet goes with
+// /K as every reply is in the base.
+TEST_F(DurabilityTest, SamePacketThreeTimes) {
+  WriteBoard();
+  for (int run = 1; run <= 3; ++run) {
+    MakeTestPacket();
+    const auto r = Import({"/R", "/F:NORTHBBS", "/K"});
+    ASSERT_EQ(r.exit_code, 0) << run << r.output;
+    EXPECT_FALSE(fs::exists(dir_ / "NORTHBBS.REP")) << run;
+    ExpectWholeBase("run " + std::to_string(run), true);
+  }
+  const std::string lines = StatusLines();
+  EXPECT_NE(lines.find("Reply to General already posted as message #3: passed over"),
+            std::string::npos)
+      << lines;
+  EXPECT_NE(lines.find("5 replies were posted before: passed over"), std::string::npos);
+}
+
+// Two nodes importing the same packet at the same moment, each in its own
+// directory: each reply once.
+TEST_F(DurabilityTest, SamePacketTwiceAtOnce) {
+  WriteBoard();
+  MakeTestPacket();
+  testsupport::TempDir node1, node2;
+  fs::copy_file(dir_ / "NORTHBBS.REP", node1 / "NORTHBBS.REP");
+  fs::copy_file(dir_ / "NORTHBBS.REP", node2 / "NORTHBBS.REP");
+  testsupport::ProgramResult r1, r2;
+  std::thread t1([&] {
+    r1 = testsupport::RunImport(node1.path(), node1 / "screen.log", {"/R", "/F:NORTHBBS"}, {},
+                                dir_.path());
+  });
+  std::thread t2([&] {
+    r2 = testsupport::RunImport(node2.path(), node2 / "screen.log", {"/R", "/F:NORTHBBS"}, {},
+                                dir_.path());
+  });
+  t1.join();
+  t2.join();
+  ASSERT_EQ(r1.exit_code, 0) << r1.output;
+  ASSERT_EQ(r2.exit_code, 0) << r2.output;
+  ExpectWholeBase("twice at once", true);
+}
+
+}  // namespace
