@@ -75,7 +75,7 @@ std::string PacketBaseName(std::string_view file_name) {
   return std::string(file_name.substr(0, file_name.find('.')));
 }
 
-void PackQwkPacket(std::string_view target_dir, std::string_view packet_name,
+bool PackQwkPacket(std::string_view target_dir, std::string_view packet_name,
                    std::string_view ra_value) {
   // Looked up before anything else, from the program's own current
   // directory, and run by the absolute path found: a file of the name in the
@@ -94,6 +94,7 @@ void PackQwkPacket(std::string_view target_dir, std::string_view packet_name,
   ReleaseSwap();
   if (!ok) ReportFailure("  Compression failed!  ", kPackFailurePauseMs);
   screen::CloseWindow(WindowId::kCompression);
+  return ok;
 }
 
 bool UnpackReplyPacket(std::string_view rep_file_name) {

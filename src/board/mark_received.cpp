@@ -1,5 +1,6 @@
 #include "board/mark_received.h"
 
+#include "board/board_open.h"
 #include "board/msgbase_reader.h"
 #include "board/region_lock.h"
 
@@ -13,6 +14,25 @@ bool MarkReceived(BoardSession& board, std::uint32_t header_record) {
   board.msg_hdr.ReadFresh(fresh.bytes());
   fresh.SetMsgAttributes(static_cast<std::uint8_t>(fresh.MsgAttributes() | kAttrReceived));
   RewriteHeader(header_record, fresh, board.msg_hdr);
+  UnlockMessageBase(board);
+  return true;
+}
+
+bool MarkAllReceived(BoardSession& board, std::span<const std::uint32_t> header_records) {
+  if (header_records.empty()) return true;
+  if (!LockMessageBase(board)) return false;
+  ReopenOrEnd(board.msg_hdr);
+  const std::uint32_t headers = board.msg_hdr.SizeInRecords();
+  for (const std::uint32_t record : header_records) {
+    // A header that is no longer there (the base was packed meanwhile) is
+    // not made up.
+    if (record >= headers) continue;
+    MsgHeader fresh;
+    board.msg_hdr.Seek(record);
+    board.msg_hdr.ReadFresh(fresh.bytes());
+    fresh.SetMsgAttributes(static_cast<std::uint8_t>(fresh.MsgAttributes() | kAttrReceived));
+    RewriteHeader(record, fresh, board.msg_hdr);
+  }
   UnlockMessageBase(board);
   return true;
 }

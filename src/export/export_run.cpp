@@ -119,13 +119,19 @@ void ShowSettings(const ExportOptions& o, std::string_view command_line_name,
   screen::WriteAt(WindowId::kBanner, 7, 23, 0x1E, "0");
 }
 
-// The base stayed busy through every retry: the message went into the
-// packet unmarked.
-void ReportNotMarked(const board::MsgHeader& header) {
-  screen::ConsoleWriteLine("\aMessage base busy: message " + std::to_string(header.MsgNumber()) +
-                           " not marked received.");
+// The base stayed busy through every retry: the messages went into the
+// packet unmarked. Said once, naming the first of them.
+void ReportNotMarked(std::uint16_t first_number, std::size_t count) {
+  std::string line = "\aMessage base busy: message " + std::to_string(first_number);
+  if (count > 1) line += " and " + std::to_string(count - 1) + " more";
+  screen::ConsoleWriteLine(line + " not marked received.");
   screen::Pause(kBusyPauseMs);
 }
+
+struct MarkWanted {
+  std::uint32_t header_record;
+  std::uint16_t msg_number;
+};
 
 class Scan {
  public:
@@ -170,7 +176,8 @@ class Scan {
     board::ReadHeader(record, header, b_.msg_hdr);
     if (HasQwkNameKey(header.ToName(), user_key_)) {
       Export(header, area);
-      if (!board::MarkReceived(b_, record)) ReportNotMarked(header);
+      // Marked only once the packet exists (RunExport).
+      to_mark_.push_back({record, header.MsgNumber()});
     } else if ((header.MsgAttributes() & board::kAttrPrivate) != 0) {
       if (u_.user.SecurityLevel() >= b_.areas[area].PrivateViewSecurity()) Export(header, area);
     } else {
@@ -206,7 +213,19 @@ class Scan {
   std::bitset<board::kAreaCount + 1> readable_;
   std::array<std::string, board::kAreaCount + 1> exporting_line_;  // built once per area
   long exported_ = 0;
+  std::vector<MarkWanted> to_mark_;
+
+ public:
+  const std::vector<MarkWanted>& ToMark() const { return to_mark_; }
 };
+
+void MarkReceivedOnce(board::BoardSession& b, const std::vector<MarkWanted>& wanted) {
+  std::vector<std::uint32_t> records;
+  records.reserve(wanted.size());
+  for (const MarkWanted& w : wanted) records.push_back(w.header_record);
+  if (!board::MarkAllReceived(b, records))
+    ReportNotMarked(wanted.front().msg_number, wanted.size());
+}
 
 }  // namespace
 
@@ -220,7 +239,8 @@ void RunExport(const ExportOptions& o, std::string_view command_line_name, board
   MessagesFile messages;
   indexes.BeginIndexFiles(o.TargetDir, u.user.UserName());
   messages.BeginMessagesFile(o.TargetDir, o.LinkWatchMode);
-  const long exported = Scan(b, u, command_line_name, messages, indexes).Run();
+  Scan scan(b, u, command_line_name, messages, indexes);
+  const long exported = scan.Run();
   indexes.EndIndexFiles();
   messages.EndMessagesFile();
   screen::WriteCentred(WindowId::kBanner, 8, 0x1B,
@@ -231,12 +251,17 @@ void RunExport(const ExportOptions& o, std::string_view command_line_name, board
     screen::Pause(2000);
     return;
   }
-  if (o.UpdatePointers) {
-    screen::ConsoleWriteLine("Updating Pointers");
-    board::WriteLastRead(b.message_base_path, u.user_record_number, u.last_read);
-  }
+  // The pointers and the received marks move only for a packet that exists:
+  // written once the archiver has packed it, so that a run that fails
+  // before (full disk, archiver failed or killed) offers the same messages
+  // again next time. The screen shows its lines where it always did.
+  if (o.UpdatePointers) screen::ConsoleWriteLine("Updating Pointers");
   WriteControlFile(o.TargetDir, {b.config, u.user, b.areas, o.PacketName, started});
-  archiver::PackQwkPacket(o.TargetDir, o.PacketName, b.ra_value);
+  if (!archiver::PackQwkPacket(o.TargetDir, o.PacketName, b.ra_value)) return;
+  if (!platform::FileExists(o.TargetDir + o.PacketName + ".QWK")) return;
+  if (o.UpdatePointers)
+    board::WriteLastRead(b.message_base_path, u.user_record_number, u.last_read);
+  MarkReceivedOnce(b, scan.ToMark());
 }
 
 }  // namespace exporter

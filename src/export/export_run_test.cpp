@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "board/board_files.h"
+#include "board/board_session.h"
 #include "board/msgbase_records.h"
 #include "boardwriter/board_writer.h"
 #include "support/archiver_env.h"
@@ -15,7 +17,7 @@ namespace exporter {
 namespace {
 
 // An export handed its own sessions, on a board in the sandbox's current
-// directory with no archiver to be found.
+// directory, with an archiver that makes an empty packet file.
 class ExportRunTest : public testsupport::ArchiverTest {
  protected:
   void SetUp() override {
@@ -33,8 +35,10 @@ class ExportRunTest : public testsupport::ArchiverTest {
     ASSERT_EQ(board::FindUser(dir_, "Joe Blow", found), 0);
     ASSERT_TRUE(found.found);
     user_.user = found.record;
+    user_.user_record_number = found.record_number;
     ASSERT_EQ(board::ReadLastRead(dir_, found.record_number, user_.last_read), 0);
     options_.UpdatePointers = false;
+    testsupport::WriteScript(PathDir() + "/PKZIP.EXE", ": > \"$2\"");
   }
 
   std::string dir_;
@@ -44,7 +48,7 @@ class ExportRunTest : public testsupport::ArchiverTest {
 };
 
 // The received mark cannot be had: the message still goes into the packet,
-// its header stays as it was, and the export says so and pauses.
+// its header stays as it was, and the export says so once and pauses.
 TEST_F(ExportRunTest, ABusyBaseLeavesTheMarkOutAndSaysSo) {
   testsupport::ScriptedLockDevice busy({33});
   board_.lock_device = &busy;
@@ -63,6 +67,49 @@ TEST_F(ExportRunTest, ABusyBaseLeavesTheMarkOutAndSaysSo) {
   const auto& pauses = Pauses();
   EXPECT_TRUE(std::any_of(pauses.begin(), pauses.end(),
                           [](const testsupport::RecordedPause& p) { return p.ms == 2500; }));
+}
+
+// With the lock held by a stuck node, the marks of all messages to the user
+// wait for the lock once, and the export says so once.
+TEST_F(ExportRunTest, ABusyBaseIsWaitedForOnce) {
+  testsupport::BoardSpec spec;
+  spec.users = {{.name = "Joe Blow", .selection_words = {1}}};
+  spec.areas = {{.number = 1, .name = "General"}};
+  for (int n = 1; n <= 4; ++n)
+    spec.messages.push_back({.area = 1, .number = n, .to = "Joe Blow", .text = "Hi\r"});
+  testsupport::WriteBoard(spec, dir_);
+  board::CloseMessageBase(board_);
+  testsupport::OpenTestBoard(board_, dir_);
+  testsupport::ScriptedLockDevice busy({33});
+  board_.lock_device = &busy;
+  board_.locking_in_use = true;
+
+  RunExport(options_, "Joe Blow", board_, user_);
+
+  EXPECT_EQ(busy.Locks(), 151);
+  const std::string status = testsupport::StatusWindowText();
+  EXPECT_NE(status.find("Message base busy: message 1 and 3 more not marked received."),
+            std::string::npos)
+      << status;
+}
+
+// The pointers and the marks move only once the archiver has made the
+// packet: a failed archiver, or one that ends well but leaves no packet,
+// leaves LASTREAD.BBS and the headers as they were.
+TEST_F(ExportRunTest, NoPacketMovesNothing) {
+  options_.UpdatePointers = true;
+  for (const char* archiver : {"exit 1", "exit 0"}) {
+    testsupport::WriteScript(PathDir() + "/PKZIP.EXE", archiver);
+    const testsupport::Bytes headers = testsupport::ReadFileBytes(dir_ + "MSGHDR.BBS");
+    const testsupport::Bytes last_read = testsupport::ReadFileBytes(dir_ + "LASTREAD.BBS");
+    ASSERT_EQ(board::ReadLastRead(dir_, user_.user_record_number, user_.last_read), 0);
+    RunExport(options_, "Joe Blow", board_, user_);
+    ASSERT_TRUE(std::filesystem::exists(dir_ + "MESSAGES.DAT")) << archiver;
+    EXPECT_EQ(testsupport::ReadFileBytes(dir_ + "MSGHDR.BBS"), headers) << archiver;
+    EXPECT_EQ(testsupport::ReadFileBytes(dir_ + "LASTREAD.BBS"), last_read) << archiver;
+    EXPECT_NE(testsupport::StatusWindowText().find("Updating Pointers"), std::string::npos);
+    std::filesystem::remove(dir_ + "MESSAGES.DAT");
+  }
 }
 
 TEST_F(ExportRunTest, TheMarkIsSetWhenTheLockIsHad) {
