@@ -70,7 +70,14 @@ void EraseInWorkDirectoryOrEnd(const std::string& work_dir, const std::string& n
     platform::RunTimeError(code, work_dir + "\\" + name, "cannot erase the file");
 }
 
-// A work directory left by an earlier run is emptied of its reply files and
+// Erases every plain file the archiver or an earlier run left in the work
+// directory, hidden ones (an archiver's temporary file) included.
+void EmptyWorkDirectoryOrEnd(const std::string& work_dir) {
+  const int code = platform::EraseAllFilesInDirectory(work_dir);
+  if (code != platform::kDosOk) platform::RunTimeError(code, work_dir, "cannot erase the files");
+}
+
+// A work directory left by an earlier run is emptied of its plain files and
 // removed; one that holds anything else ends the program there. False when
 // no work directory could be made, or the name is held by anything but a
 // plain directory (a plain file, a link to a directory, ...), which is then
@@ -83,8 +90,7 @@ bool PrepareWorkDirectory(const std::string& work_dir) {
     case platform::EntryKind::kNone:
       break;
     case platform::EntryKind::kDirectory:
-      for (const std::string& name : platform::ListFiles(work_dir, "*.MSG"))
-        EraseInWorkDirectoryOrEnd(work_dir, name);
+      EmptyWorkDirectoryOrEnd(work_dir);
       RemoveDirectoryOrEnd(work_dir);
       break;
     default:
@@ -281,6 +287,7 @@ void ImportReplies(const ImportOptions& s, board::BoardSession& board,
     }
   }
   EraseInWorkDirectoryOrEnd(work_dir, base + ".MSG");
+  EmptyWorkDirectoryOrEnd(work_dir);
   RemoveDirectoryOrEnd(kWorkDirectory);
 }
 

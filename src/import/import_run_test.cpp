@@ -100,5 +100,20 @@ TEST_F(ImportRunBoardTest, EveryReplyPostedErasesThePacketWithK) {
   EXPECT_FALSE(std::filesystem::exists(dir + "DM.WRK"));
 }
 
+// Whatever an earlier run's archiver left in the work directory (a killed
+// unpacker's hidden temporary file, say), and whatever this run's leaves,
+// goes with it.
+TEST_F(ImportRunBoardTest, LeftoversInTheWorkDirectoryAreRemoved) {
+  testsupport::WriteFile(dir + "reply.src", testsupport::ReplyFileBytes({{.text = "a"}}));
+  std::filesystem::create_directory(dir + "DM.WRK");
+  testsupport::WriteFile(dir + "DM.WRK/.PKUNZIP.$$$", "stale");
+  testsupport::WriteFile(dir + "DM.WRK/OTHER.TMP", "stale");
+  testsupport::WriteScript(dir + "PKUNZIP.EXE",
+                           "cp reply.src DM.WRK/NORTHBBS.MSG; : > DM.WRK/.left.tmp");
+  ImportReplies(options_, session);
+  EXPECT_EQ(File("MSGHDR.BBS").size(), 2u * 187);
+  EXPECT_FALSE(std::filesystem::exists(dir + "DM.WRK"));
+}
+
 }  // namespace
 }  // namespace importer

@@ -215,6 +215,37 @@ int EraseFileInDirectory(std::string_view dos_dir, std::string_view name) {
   return kDosOk;
 }
 
+int EraseAllFilesInDirectory(std::string_view dos_dir) {
+  NoteDirectoriesChanged();
+  const HostPath host = ResolveDosPath(dos_dir);
+  if (host.error != 0) return host.error;
+  const int fd = ::open(host.path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    return err == ENOENT || err == ENOTDIR || err == ELOOP ? kDosPathNotFound
+                                                           : DosErrorFromErrno(err);
+  }
+  DIR* d = ::fdopendir(fd);  // takes the descriptor over
+  if (d == nullptr) {
+    ::close(fd);
+    return DosErrorFromErrno(errno);
+  }
+  // The names are gathered first: erasing while reading the directory could
+  // make readdir pass entries over.
+  std::vector<std::string> names;
+  while (const dirent* e = ::readdir(d)) {
+    struct stat st;
+    if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      names.emplace_back(e->d_name);
+  }
+  int result = kDosOk;
+  for (const std::string& name : names) {
+    if (::unlinkat(fd, name.c_str(), 0) != 0 && errno != ENOENT) result = DosErrorFromErrno(errno);
+  }
+  ::closedir(d);
+  return result;
+}
+
 ProgramFile CheckProgramFile(std::string_view dos_path) {
   ProgramFile result;
   if (dos_path.empty()) return result;

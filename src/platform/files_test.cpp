@@ -78,5 +78,27 @@ TEST(EraseFileInDirectoryTest, ErasesOnlyPlainFilesDirectlyInside) {
   EXPECT_TRUE(std::filesystem::is_directory(k.dir / "DIR.MSG"));
 }
 
+// Emptying a directory erases its plain files, hidden ones and any name
+// included, and nothing a link leads to; links and directories stay.
+TEST(EraseAllFilesInDirectoryTest, ErasesEveryPlainFileAndNothingElse) {
+  EveryKind k;
+  TempDir elsewhere;
+  WriteFile(elsewhere / "OUT.TXT", "keep");
+  WriteFile(k.dir / ".hidden.tmp", "h");
+  WriteFile(k.dir / "other name", "o");
+  WriteFile(k.dir / "DIR.MSG/INNER", "i");
+  ::symlink((elsewhere / "OUT.TXT").c_str(), (k.dir / "OUT.LNK").c_str());
+  ::symlink(elsewhere.path().c_str(), (k.dir / "LINKDIR").c_str());
+  EXPECT_EQ(EraseAllFilesInDirectory(k.dir / "LINKDIR"), kDosPathNotFound);
+  EXPECT_EQ(EraseAllFilesInDirectory(k.dir / "NODIR"), kDosPathNotFound);
+  EXPECT_EQ(EraseAllFilesInDirectory(k.dir.path()), kDosOk);
+  for (const char* gone : {"FILE.MSG", ".hidden.tmp", "other name"})
+    EXPECT_FALSE(std::filesystem::exists(k.dir / gone)) << gone;
+  for (const char* kept : {"OUT.LNK", "LINKDIR", "TOFILE.MSG", "dangling.msg"})
+    EXPECT_TRUE(std::filesystem::is_symlink(k.dir / kept)) << kept;
+  EXPECT_EQ(ReadFile(k.dir / "DIR.MSG/INNER"), "i");
+  EXPECT_EQ(ReadFile(elsewhere / "OUT.TXT"), "keep");
+}
+
 }  // namespace
 }  // namespace platform
