@@ -70,10 +70,13 @@ void EraseInWorkDirectoryOrEnd(const std::string& work_dir, const std::string& n
     platform::RunTimeError(code, work_dir + "\\" + name, "cannot erase the file");
 }
 
-// Erases every plain file the archiver or an earlier run left in the work
-// directory, hidden ones (an archiver's temporary file) included.
+// Erases what an archiver or an earlier run leaves in the work directory:
+// reply files, and hidden files (an unpacker's temporary file when it was
+// killed). Any other file is someone's own and stays.
 void EmptyWorkDirectoryOrEnd(const std::string& work_dir) {
-  const int code = platform::EraseAllFilesInDirectory(work_dir);
+  const int code = platform::EraseFilesInDirectory(work_dir, [](std::string_view name) {
+    return name.starts_with('.') || platform::WildcardMatch("*.MSG", name);
+  });
   if (code != platform::kDosOk) platform::RunTimeError(code, work_dir, "cannot erase the files");
 }
 

@@ -107,7 +107,7 @@ TEST_F(ImportRunBoardTest, LeftoversInTheWorkDirectoryAreRemoved) {
   testsupport::WriteFile(dir + "reply.src", testsupport::ReplyFileBytes({{.text = "a"}}));
   std::filesystem::create_directory(dir + "DM.WRK");
   testsupport::WriteFile(dir + "DM.WRK/.PKUNZIP.$$$", "stale");
-  testsupport::WriteFile(dir + "DM.WRK/OTHER.TMP", "stale");
+  testsupport::WriteFile(dir + "DM.WRK/OLDER.MSG", "stale");
   testsupport::WriteScript(dir + "PKUNZIP.EXE",
                            "cp reply.src DM.WRK/NORTHBBS.MSG; : > DM.WRK/.left.tmp");
   ImportReplies(options_, session);

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <functional>
 
 #include "platform/charset.h"
 #include "platform/dos_error.h"
@@ -215,7 +216,8 @@ int EraseFileInDirectory(std::string_view dos_dir, std::string_view name) {
   return kDosOk;
 }
 
-int EraseAllFilesInDirectory(std::string_view dos_dir) {
+int EraseFilesInDirectory(std::string_view dos_dir,
+                          const std::function<bool(std::string_view name)>& wanted) {
   NoteDirectoriesChanged();
   const HostPath host = ResolveDosPath(dos_dir);
   if (host.error != 0) return host.error;
@@ -235,7 +237,8 @@ int EraseAllFilesInDirectory(std::string_view dos_dir) {
   std::vector<std::string> names;
   while (const dirent* e = ::readdir(d)) {
     struct stat st;
-    if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+    if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        wanted(HostTextToCp437(e->d_name)))
       names.emplace_back(e->d_name);
   }
   int result = kDosOk;

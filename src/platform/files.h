@@ -2,6 +2,7 @@
 // code (0 for success) unless it says otherwise.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,12 +48,13 @@ std::vector<std::string> ListOtherEntries(std::string_view dos_dir, std::string_
 // file.
 int EraseFileInDirectory(std::string_view dos_dir, std::string_view name);
 
-// Erases every plain file directly inside dos_dir, hidden ones included, by
-// the names on disk, through the directory itself as EraseFileInDirectory
-// does: links and other entries are left as they are, never followed. 3
-// when dos_dir is no plain directory; else 0 or the code of the last erase
-// that failed.
-int EraseAllFilesInDirectory(std::string_view dos_dir);
+// Erases the plain files directly inside dos_dir whose names (code page 437)
+// `wanted` accepts, hidden ones included, by the names on disk, through the
+// directory itself as EraseFileInDirectory does: links and other entries are
+// left as they are, never followed. 3 when dos_dir is no plain directory;
+// else 0 or the code of the last erase that failed.
+int EraseFilesInDirectory(std::string_view dos_dir,
+                          const std::function<bool(std::string_view name)>& wanted);
 
 // Whether a file may be run as an archiver: a plain file (a link may lead
 // to it when the link itself is the running user's or root's) that the

@@ -78,20 +78,23 @@ TEST(EraseFileInDirectoryTest, ErasesOnlyPlainFilesDirectlyInside) {
   EXPECT_TRUE(std::filesystem::is_directory(k.dir / "DIR.MSG"));
 }
 
-// Emptying a directory erases its plain files, hidden ones and any name
-// included, and nothing a link leads to; links and directories stay.
-TEST(EraseAllFilesInDirectoryTest, ErasesEveryPlainFileAndNothingElse) {
+// Erasing the files a test accepts takes plain files only, hidden ones and
+// any name included, and nothing a link leads to; links and directories stay.
+TEST(EraseFilesInDirectoryTest, ErasesWantedPlainFilesAndNothingElse) {
   EveryKind k;
   TempDir elsewhere;
   WriteFile(elsewhere / "OUT.TXT", "keep");
   WriteFile(k.dir / ".hidden.tmp", "h");
   WriteFile(k.dir / "other name", "o");
+  WriteFile(k.dir / "NOT.WANTED", "n");
   WriteFile(k.dir / "DIR.MSG/INNER", "i");
   ::symlink((elsewhere / "OUT.TXT").c_str(), (k.dir / "OUT.LNK").c_str());
   ::symlink(elsewhere.path().c_str(), (k.dir / "LINKDIR").c_str());
-  EXPECT_EQ(EraseAllFilesInDirectory(k.dir / "LINKDIR"), kDosPathNotFound);
-  EXPECT_EQ(EraseAllFilesInDirectory(k.dir / "NODIR"), kDosPathNotFound);
-  EXPECT_EQ(EraseAllFilesInDirectory(k.dir.path()), kDosOk);
+  const auto all_but_one = [](std::string_view name) { return name != "NOT.WANTED"; };
+  EXPECT_EQ(EraseFilesInDirectory(k.dir / "LINKDIR", all_but_one), kDosPathNotFound);
+  EXPECT_EQ(EraseFilesInDirectory(k.dir / "NODIR", all_but_one), kDosPathNotFound);
+  EXPECT_EQ(EraseFilesInDirectory(k.dir.path(), all_but_one), kDosOk);
+  EXPECT_EQ(ReadFile(k.dir / "NOT.WANTED"), "n");
   for (const char* gone : {"FILE.MSG", ".hidden.tmp", "other name"})
     EXPECT_FALSE(std::filesystem::exists(k.dir / gone)) << gone;
   for (const char* kept : {"OUT.LNK", "LINKDIR", "TOFILE.MSG", "dangling.msg"})
