@@ -1,0 +1,261 @@
+#include "board/posting_journal.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "board/msgbase_append.h"
+#include "boardwriter/board_writer.h"
+#include "support/board_fixture.h"
+
+namespace board {
+namespace {
+
+using testsupport::BoardSpec;
+using testsupport::Bytes;
+
+const char* const kFiles[] = {"MSGINFO.BBS",  "MSGTXT.BBS", "MSGHDR.BBS",
+                              "MSGTOIDX.BBS", "MSGIDX.BBS", "ECHOMAIL.BBS"};
+using Snapshot = std::map<std::string, Bytes>;
+
+const ReplyFingerprint kReply = FingerprintOf(std::vector<std::uint8_t>(256, 'r'));
+
+// A board of one echomail area and one message, and one echomail posting
+// made on it: the files before and after it, and its undo record, so that
+// each case can put the files into a state a kill could leave and let the
+// next lock find the record.
+class PostingJournalTest : public testsupport::BoardTest {
+ protected:
+  void SetUp() override {
+    BoardSpec spec;
+    spec.areas = {{.number = 2, .name = "Echo", .kind = 2}};
+    spec.messages = {{.area = 2, .number = 1, .text = "one\r"}};
+    WriteAndOpen(spec);
+    before_ = Take();
+    MsgHeader header;
+    header.SetAreaNumber(2);
+    header.SetToName("All");
+    AppendMessage(session, header, std::string(600, 'x'), {},
+                  {.pending = PendingKind::kEchomail, .fingerprint = kReply});
+    after_ = Take();
+    undo_.pending_kind = PendingKind::kEchomail;
+    undo_.msg_number = 2;
+    undo_.fingerprint = kReply;
+    for (std::size_t i = 0; i < kPostingFiles; ++i) {
+      undo_.size_before[i] = before_[kFiles[i + 1]].size();
+      undo_.size_after[i] = after_[kFiles[i + 1]].size();
+    }
+    std::copy(before_["MSGINFO.BBS"].begin(), before_["MSGINFO.BBS"].end(),
+              undo_.info_before.raw.begin());
+    std::copy(after_["MSGINFO.BBS"].begin(), after_["MSGINFO.BBS"].end(),
+              undo_.info_after.raw.begin());
+  }
+
+  Snapshot Take() const {
+    Snapshot s;
+    for (const char* f : kFiles) s[f] = std::filesystem::exists(dir + f) ? File(f) : Bytes{};
+    return s;
+  }
+  void Put(const Snapshot& s) const {
+    for (const auto& [name, bytes] : s) testsupport::WriteFileBytes(dir + name, bytes);
+  }
+  // The undo record as a killed posting left it, in an empty journal.
+  void LeaveUnfinished() const {
+    std::filesystem::remove(dir + kJournalName);
+    PostingJournal journal;
+    ASSERT_TRUE(journal.Open(session));
+    journal.Begin(undo_);
+  }
+  std::optional<std::uint16_t> Posted() const {
+    PostingJournal journal;
+    EXPECT_TRUE(journal.Open(session));
+    EXPECT_FALSE(journal.Undo().pending);
+    return journal.FindPosted(kReply);
+  }
+
+  Snapshot before_, after_;
+  UndoRecord undo_;
+};
+
+// Each file anywhere between its size before and after, MSGINFO.BBS before,
+// after or torn between them: rolled back to the base as before, or, when
+// every byte is there, completed with its fingerprint.
+TEST_F(PostingJournalTest, AnUnfinishedPostingIsRolledBackOrCompleted) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::size_t> cut;  // file -> bytes of "after" kept
+    bool torn_info;
+    bool completed;
+  };
+  const Case cases[] = {
+      {"nothing written yet",
+       {{"MSGTXT.BBS", 256},
+        {"MSGHDR.BBS", 187},
+        {"MSGTOIDX.BBS", 36},
+        {"MSGIDX.BBS", 3},
+        {"ECHOMAIL.BBS", 0}},
+       false,
+       false},
+      {"half the text",
+       {{"MSGTXT.BBS", 256 + 300},
+        {"MSGHDR.BBS", 187},
+        {"MSGTOIDX.BBS", 36},
+        {"MSGIDX.BBS", 3},
+        {"ECHOMAIL.BBS", 0}},
+       false,
+       false},
+      {"all but the pending entry", {{"ECHOMAIL.BBS", 1}}, false, false},
+      {"MSGINFO.BBS torn", {}, true, false},
+      {"every byte there", {}, false, true},
+  };
+  for (const Case& c : cases) {
+    Snapshot state = after_;
+    for (const auto& [file, keep] : c.cut) state[file].resize(keep);
+    if (c.torn_info || !c.cut.empty()) state["MSGINFO.BBS"] = before_["MSGINFO.BBS"];
+    if (c.torn_info) std::copy_n(after_["MSGINFO.BBS"].begin(), 3, state["MSGINFO.BBS"].begin());
+    Put(state);
+    LeaveUnfinished();
+    EXPECT_TRUE(RecoverUnfinishedPosting(session)) << c.name;
+    EXPECT_EQ(Take(), c.completed ? after_ : before_) << c.name;
+    EXPECT_EQ(Posted(), c.completed ? std::optional<std::uint16_t>(2) : std::nullopt) << c.name;
+    EXPECT_EQ(BaseOutOfStep(session), "") << c.name;
+  }
+}
+
+// Something that keeps no journal wrote after the unfinished posting (a
+// header appended past where the posting could have left MSGHDR.BBS, or
+// MSGINFO.BBS rewritten): nothing is cut, and the base check names what
+// disagrees.
+TEST_F(PostingJournalTest, AFileChangedSinceIsNeverCut) {
+  Snapshot state = after_;
+  state["MSGINFO.BBS"] = before_["MSGINFO.BBS"];
+  state["MSGIDX.BBS"].resize(3);
+  state["MSGHDR.BBS"].insert(state["MSGHDR.BBS"].end(), 187, 0);
+  Put(state);
+  LeaveUnfinished();
+  RecoverUnfinishedPosting(session);
+  EXPECT_EQ(Take(), state);
+  EXPECT_EQ(BaseOutOfStep(session),
+            "MSGHDR.BBS holds 3 headers, MSGIDX.BBS 1 entries, MSGTOIDX.BBS 2 entries");
+
+  Put(after_);
+  Snapshot info_changed = after_;
+  info_changed["MSGINFO.BBS"][0] ^= 0xFF;  // LowMsgNumber, by a board utility
+  Put(info_changed);
+  LeaveUnfinished();
+  RecoverUnfinishedPosting(session);
+  EXPECT_EQ(Take(), info_changed);
+}
+
+TEST_F(PostingJournalTest, BaseOutOfStepNamesWhatDisagrees) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::function<void(Bytes&)> change;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"part record", "MSGIDX.BBS", [](Bytes& b) { b.pop_back(); },
+       "MSGIDX.BBS ends in a part of a record"},
+      {"text past the end", "MSGTXT.BBS", [](Bytes& b) { b.resize(256 * 2); },
+       "MSGHDR.BBS's last header has its text past the end of MSGTXT.BBS"},
+      {"index of another message", "MSGIDX.BBS", [](Bytes& b) { b[3] = 9; },
+       "MSGIDX.BBS's last entry names #9, MSGHDR.BBS's last header is #2"},
+      {"counters behind", "MSGINFO.BBS", [](Bytes& b) { b[2] = 1; },
+       "MSGINFO.BBS counts to #1, MSGHDR.BBS's last header is #2"},
+  };
+  for (const Case& c : cases) {
+    Snapshot state = after_;
+    c.change(state[c.file]);
+    Put(state);
+    EXPECT_EQ(BaseOutOfStep(session), c.line) << c.name;
+  }
+}
+
+// A journal that is not one is said to be damaged once and started afresh;
+// its fingerprints survive reopening.
+TEST_F(PostingJournalTest, ADamagedJournalIsStartedAfresh) {
+  EXPECT_EQ(Posted(), std::optional<std::uint16_t>(2));
+  const std::string name = dir + kJournalName;
+  Bytes journal = testsupport::ReadFileBytes(name);
+  for (const std::size_t at : {std::size_t{0}, journal.size() - 1}) {
+    Bytes damaged = journal;
+    damaged[at] ^= 0x55;
+    testsupport::WriteFileBytes(name, damaged);
+    PostingJournal j;
+    EXPECT_FALSE(j.Open(session)) << at;
+    EXPECT_EQ(j.FindPosted(kReply), std::nullopt);
+    j.Close();
+    EXPECT_TRUE(j.Open(session)) << at;
+  }
+  testsupport::WriteFileBytes(name, journal);
+  // A head cut short while being written is no damage: no posting was under way.
+  journal[20] ^= 0x55;
+  testsupport::WriteFileBytes(name, journal);
+  EXPECT_EQ(Posted(), std::optional<std::uint16_t>(2));
+}
+
+std::uint64_t Fnv64(const Bytes& b, std::size_t from, std::size_t to) {
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  for (std::size_t i = from; i < to; ++i) {
+    h ^= b[i];
+    h *= 0x100000001b3ULL;
+  }
+  return h;
+}
+
+void PutLittle(Bytes& b, std::size_t at, std::uint64_t v, std::size_t width) {
+  for (std::size_t i = 0; i < width; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// A journal as the host notes lay it out: an empty head, then the entries.
+Bytes JournalOf(std::size_t entries) {
+  Bytes b(1024 + 24 * entries, 0);
+  const std::string magic = "DMJRNL01";
+  std::copy(magic.begin(), magic.end(), b.begin());
+  PutLittle(b, 1016, Fnv64(b, 0, 1016), 8);
+  for (std::size_t n = 0; n < entries; ++n) {
+    const std::size_t at = 1024 + 24 * n;
+    PutLittle(b, at, n, 8);
+    PutLittle(b, at + 8, 7, 8);
+    PutLittle(b, at + 16, n & 0x7FFF, 2);
+    PutLittle(b, at + 20, Fnv64(b, at, at + 20), 4);
+  }
+  return b;
+}
+
+// The journal keeps the newest 10,000 fingerprints once it holds twice as
+// many.
+TEST_F(PostingJournalTest, KeepsTheNewestTenThousand) {
+  const std::string name = dir + kJournalName;
+  testsupport::WriteFileBytes(name, JournalOf(2 * kJournalKeeps));
+  PostingJournal journal;
+  ASSERT_TRUE(journal.Open(session));
+  EXPECT_EQ(journal.FindPosted({0, 7}), 0);
+  UndoRecord undo;
+  undo.fingerprint = ReplyFingerprint{1, 1};
+  undo.msg_number = 9;
+  journal.Begin(undo);
+  journal.Complete();
+  journal.Close();
+  ASSERT_TRUE(journal.Open(session));
+  EXPECT_EQ(journal.FindPosted({kJournalKeeps - 1, 7}), std::nullopt);
+  EXPECT_EQ(journal.FindPosted({kJournalKeeps, 7}), kJournalKeeps & 0x7FFF);
+  EXPECT_EQ(journal.FindPosted({2 * kJournalKeeps - 1, 7}), (2 * kJournalKeeps - 1) & 0x7FFF);
+  EXPECT_EQ(journal.FindPosted({1, 1}), 9);
+  EXPECT_EQ(std::filesystem::file_size(name), 1024 + 24 * (kJournalKeeps + 1));
+}
+
+TEST(FingerprintTest, OneByteMakesAnotherFingerprint) {
+  std::vector<std::uint8_t> blocks(256, ' ');
+  const ReplyFingerprint a = FingerprintOf(blocks);
+  blocks[200] = '!';
+  EXPECT_NE(FingerprintOf(blocks), a);
+  blocks[200] = ' ';
+  EXPECT_EQ(FingerprintOf(blocks), a);
+}
+
+}  // namespace
+}  // namespace board
