@@ -144,3 +144,67 @@ TEST_F(DurabilityTest, SamePacketTwiceAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// An export stopped at its Nth write for every N in turn, killed or failing
+// as on a full disk: LASTREAD.BBS moves only with a packet on disk, and the
+// next run makes the packet and moves it.
+class ExportDurabilityTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directory(out_dir());
+    board_.users = {{.name = "Joe Blow", .selection_words = {1}}};
+    board_.areas = {{.number = 1, .name = "General"}};
+    board_.messages = {{.area = 1, .number = 1, .to = "Joe Blow", .text = "For Joe\r"},
+                       {.area = 1, .number = 2, .to = "All", .text = std::string(3000, 'n')}};
+    board_.last_reads = {{.user = 0}};
+  }
+  std::string out_dir() const { return dir_ / "out"; }
+
+  testsupport::ProgramResult Export(const std::string& fault) const {
+    std::vector<std::pair<std::string, std::string>> env = {
+        {"RA", dir_.path()},
+        {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+        {"DESKMAIL_DRIVE_Q", out_dir()},
+        {"DESKMAIL_NOPAUSE", "1"},
+        {"DESKMAIL_SCREEN", "none"}};
+    if (!fault.empty()) env.emplace_back("DESKMAIL_FAULT_WRITE", fault);
+    return testsupport::Run(
+        {testsupport::BinPath("deskmail"), {"Joe", "Blow", "/D:q:\\"}, env, {}, dir_.path(), ""});
+  }
+
+  testsupport::TempDir dir_;
+  testsupport::BoardSpec board_;
+};
+
+TEST_F(ExportDurabilityTest, PointersMoveOnlyWithAPacket) {
+  for (const char* mode : {"", ":full"}) {
+    bool reached_the_end = false;
+    for (int n = 1; n < 200 && !reached_the_end; ++n) {
+      const std::string when = "write " + std::to_string(n) + mode;
+      fs::remove_all(out_dir());
+      fs::create_directory(out_dir());
+      testsupport::WriteBoard(board_, dir_.path() + "/");
+      const std::string last_read = testsupport::ReadFile(dir_ / "LASTREAD.BBS");
+      const std::string headers = testsupport::ReadFile(dir_ / "MSGHDR.BBS");
+      const auto first = Export(std::to_string(n) + mode);
+      reached_the_end = first.exit_code == 0;
+      const bool packet = fs::exists(out_dir() + "/DESKMAIL.QWK");
+      if (!packet) {
+        EXPECT_EQ(testsupport::ReadFile(dir_ / "LASTREAD.BBS"), last_read) << when;
+        EXPECT_EQ(testsupport::ReadFile(dir_ / "MSGHDR.BBS"), headers) << when;
+        fs::remove_all(out_dir());
+        fs::create_directory(out_dir());
+        const auto second = Export("");
+        ASSERT_EQ(second.exit_code, 0) << when << second.output;
+        EXPECT_TRUE(fs::exists(out_dir() + "/DESKMAIL.QWK")) << when;
+        EXPECT_NE(testsupport::ReadFile(dir_ / "LASTREAD.BBS"), last_read) << when;
+      }
+      if (HasFailure()) return;
+    }
+    EXPECT_TRUE(reached_the_end) << mode;
+  }
+}
+
+}  // namespace
