@@ -5,15 +5,22 @@
 #include "board/region_lock.h"
 
 namespace board {
+namespace {
+
+void SetReceivedBit(platform::TypedFile& headers, std::uint32_t header_record) {
+  // The header as it stands in the file now, not as it was read ahead.
+  MsgHeader fresh;
+  headers.Seek(header_record);
+  headers.ReadFresh(fresh.bytes());
+  fresh.SetMsgAttributes(static_cast<std::uint8_t>(fresh.MsgAttributes() | kAttrReceived));
+  RewriteHeader(header_record, fresh, headers);
+}
+
+}  // namespace
 
 bool MarkReceived(BoardSession& board, std::uint32_t header_record) {
   if (!LockMessageBase(board)) return false;
-  // The header as it stands in the file now, not as it was read ahead.
-  MsgHeader fresh;
-  board.msg_hdr.Seek(header_record);
-  board.msg_hdr.ReadFresh(fresh.bytes());
-  fresh.SetMsgAttributes(static_cast<std::uint8_t>(fresh.MsgAttributes() | kAttrReceived));
-  RewriteHeader(header_record, fresh, board.msg_hdr);
+  SetReceivedBit(board.msg_hdr, header_record);
   UnlockMessageBase(board);
   return true;
 }
@@ -26,12 +33,7 @@ bool MarkAllReceived(BoardSession& board, std::span<const std::uint32_t> header_
   for (const std::uint32_t record : header_records) {
     // A header that is no longer there (the base was packed meanwhile) is
     // not made up.
-    if (record >= headers) continue;
-    MsgHeader fresh;
-    board.msg_hdr.Seek(record);
-    board.msg_hdr.ReadFresh(fresh.bytes());
-    fresh.SetMsgAttributes(static_cast<std::uint8_t>(fresh.MsgAttributes() | kAttrReceived));
-    RewriteHeader(record, fresh, board.msg_hdr);
+    if (record < headers) SetReceivedBit(board.msg_hdr, record);
   }
   UnlockMessageBase(board);
   return true;

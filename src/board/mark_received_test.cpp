@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "board/msgbase_reader.h"
 #include "board/region_lock.h"
 #include "boardwriter/board_writer.h"
@@ -79,6 +81,32 @@ TEST_F(MarkReceivedTest, EachMarkTakesTheLockOnce) {
   const Bytes after = Headers();
   for (std::size_t r = 0; r < 10; ++r)
     EXPECT_EQ(after[r * 187 + 24], kAttrReceived | kAttrPrivate | 0x81);
+}
+
+// All marks of an export in one hold of the lock, into the MSGHDR.BBS that
+// stands under the name now (another program put a packed copy of six
+// headers in its place): records past its end are left out.
+TEST_F(MarkReceivedTest, AllMarksTakeTheLockOnceInTheFileNamedNow) {
+  Bytes replaced = Headers();
+  replaced.resize(6 * 187);
+  testsupport::WriteFileBytes(dir + "MSGHDR.NEW", replaced);
+  std::filesystem::rename(dir + "MSGHDR.NEW", dir + "MSGHDR.BBS");
+  const std::uint32_t records[] = {1, 5, 8};
+  EXPECT_TRUE(MarkAllReceived(session, records));
+  EXPECT_EQ(device.Locks(), 1);
+  EXPECT_EQ(device.Unlocks(), 1);
+  const Bytes after = Headers();
+  ASSERT_EQ(after.size(), 6u * 187);
+  for (std::size_t r = 0; r < 6; ++r) {
+    const bool marked = r == 1 || r == 5;
+    EXPECT_EQ(after[r * 187 + 24], (marked ? kAttrReceived : 0) | kAttrPrivate | 0x81) << r;
+  }
+
+  ScriptedLockDevice busy({33});
+  session.lock_device = &busy;
+  EXPECT_FALSE(MarkAllReceived(session, records));
+  EXPECT_EQ(busy.Locks(), 151);
+  EXPECT_EQ(Headers(), after);
 }
 
 TEST_F(MarkReceivedTest, WithoutLockingItWritesWithoutLockCalls) {
