@@ -3,7 +3,7 @@
 # that are missing. Runs as root (CI) or through sudo.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang clang-format pkg-config libgtest-dev libgmock-dev libzip-dev zip unzip faketime)
+packages=(cmake ninja-build g++ clang clang-format pkg-config libgtest-dev libgmock-dev libzip-dev libisal-dev zip unzip faketime)
 
 missing=()
 for p in "${packages[@]}"; do
