@@ -2,15 +2,18 @@
 // command lines the program gives them, in fresh directories. Archives are
 // checked with the system's unzip; hostile archives come from zipfixture.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "support/run_program.h"
+#include "support/zip_reader.h"
 
 namespace {
 
@@ -44,17 +47,7 @@ void MakeZip(const std::string& path, std::vector<std::string> entries) {
 }
 
 std::string Unzip() {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path == nullptr ? "/usr/bin" : path;
-  std::size_t start = 0;
-  while (start <= dirs.size()) {
-    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-    const std::string candidate = dirs.substr(start, end - start) + "/unzip";
-    if (end > start && ::access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  ADD_FAILURE() << "the unzip program is not installed";
-  return "unzip";
+  return testsupport::FindOnPath("unzip");
 }
 
 // The member names of an archive, as unzip sees them.
@@ -169,6 +162,98 @@ TEST(PkzipTest, NothingMatchedMakesNoArchive) {
   EXPECT_NE(r.exit_code, 0);
   EXPECT_NE(r.output.find("*.DAT"), std::string::npos) << r.output;
   EXPECT_EQ(Entries(dir.path()), Names{"NOTES.TXT"});
+}
+
+constexpr std::uint16_t kStoredMethod = 0;
+constexpr std::uint16_t kDeflateMethod = 8;
+
+// Message text and binary noise in turns, from a fixed seed: bytes that
+// deflate well and bytes that do not, past every internal piece size.
+std::string MixedBytes(std::size_t size) {
+  std::string bytes;
+  bytes.reserve(size);
+  std::uint32_t seed = 12345;
+  for (int line = 0; bytes.size() < size; ++line) {
+    if (line % 50 == 49) {
+      for (int i = 0; i < 4096; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        bytes.push_back(static_cast<char>(seed >> 24));
+      }
+    } else {
+      bytes += "Line " + std::to_string(line) + " of a message to Joe Blow about the board.\r";
+    }
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
+TEST(PkzipTest, EveryLevelWritesDeflateMembersThatEveryReaderOpens) {
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"MESSAGES.DAT", MixedBytes(3 * 1024 * 1024 + 17)}, {"EMPTY.NDX", ""}, {"ONE.NDX", "x"}};
+  for (const char* level : {"-es", "-ef", "-en", "-ex"}) {
+    TempDir dir;
+    for (const auto& [name, bytes] : files) WriteFile(dir / name, bytes);
+    const ProgramResult r = Pkzip({level, "P.QWK", "*.*"}, dir.path());
+    ASSERT_EQ(r.exit_code, 0) << level << "\n" << r.output;
+    const testsupport::ZipRead read = testsupport::ReadZip(dir / "P.QWK");
+    EXPECT_TRUE(read.Sound()) << level << "\n" << read.unzip_output << read.libzip_error;
+    ASSERT_EQ(read.members.size(), files.size()) << level;
+    for (const auto& [name, bytes] : files) {
+      const testsupport::ZipMemberRead& member = read.members.at(name);
+      EXPECT_EQ(member.method, kDeflateMethod) << level << " " << name;
+      EXPECT_TRUE(member.bytes == bytes) << level << " " << name;
+      EXPECT_TRUE(Tool(Unzip(), {"-p", dir / "P.QWK", name}, "").output == bytes)
+          << level << " " << name;
+    }
+    EXPECT_LT(std::filesystem::file_size(dir / "P.QWK"), files[0].second.size() * 3 / 4) << level;
+  }
+}
+
+TEST(PkzipTest, ReplacingAStoredMemberDeflatesItAndKeepsTheOthersAsTheyWere) {
+  TempDir dir;
+  MakeZip(dir / "P.QWK", {"file:A.DAT:old", "file:KEEP.TXT:kept as it was"});
+  WriteFile(dir / "a.dat", MixedBytes(300000));
+  ASSERT_EQ(Pkzip({"-m", "P.QWK", "A.DAT"}, dir.path()).exit_code, 0);
+  const testsupport::ZipRead read = testsupport::ReadZip(dir / "P.QWK");
+  EXPECT_TRUE(read.Sound()) << read.unzip_output << read.libzip_error;
+  ASSERT_EQ(read.members.size(), 2u);
+  EXPECT_EQ(read.members.at("a.dat").method, kDeflateMethod);
+  EXPECT_TRUE(read.members.at("a.dat").bytes == MixedBytes(300000));
+  EXPECT_EQ(read.members.at("KEEP.TXT").method, kStoredMethod);
+  EXPECT_EQ(read.members.at("KEEP.TXT").bytes, "kept as it was");
+  EXPECT_EQ(Entries(dir.path()), Names{"P.QWK"});
+}
+
+// The peak resident memory of the largest child waited for so far, in KiB.
+long LargestChildKib() {
+  struct rusage usage;
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  return usage.ru_maxrss;
+}
+
+TEST(PkzipTest, MemoryDoesNotGrowWithTheMember) {
+  TempDir small_dir;
+  WriteFile(small_dir / "MESSAGES.DAT", MixedBytes(64 * 1024));
+  ASSERT_EQ(Pkzip({"-es", "P.QWK", "MESSAGES.DAT"}, small_dir.path()).exit_code, 0);
+  const long small_kib = LargestChildKib();
+  TempDir large_dir;
+  WriteFile(large_dir / "MESSAGES.DAT", MixedBytes(32 * 1024 * 1024));
+  ASSERT_EQ(Pkzip({"-es", "P.QWK", "MESSAGES.DAT"}, large_dir.path()).exit_code, 0);
+  // A member held whole would add its 32 MiB at least.
+  EXPECT_LT(LargestChildKib() - small_kib, 8 * 1024);
+  EXPECT_TRUE(testsupport::ReadZip(large_dir / "P.QWK").Sound());
+}
+
+TEST(PkzipTest, AFileTooLargeForAZipMemberIsRefusedAndKept) {
+  TempDir dir;
+  WriteFile(dir / "A.DAT", "a");
+  const std::string huge = dir / "HUGE.DAT";
+  WriteFile(huge, "");
+  ASSERT_EQ(::truncate(huge.c_str(), 4LL * 1024 * 1024 * 1024 + 1), 0);  // sparse: no disk used
+  const ProgramResult r = Pkzip({"-m", "P.QWK", "*.DAT"}, dir.path());
+  EXPECT_EQ(r.exit_code, 2) << r.output;
+  EXPECT_NE(r.output.find("HUGE.DAT is too large"), std::string::npos) << r.output;
+  EXPECT_EQ(Entries(dir.path()), (Names{"A.DAT", "HUGE.DAT"}));
 }
 
 TEST(ArchiverOptionsTest, UnknownOptionsAreRefused) {
