@@ -189,7 +189,10 @@ std::string MixedBytes(std::size_t size) {
 
 TEST(PkzipTest, EveryLevelWritesDeflateMembersThatEveryReaderOpens) {
   const std::vector<std::pair<std::string, std::string>> files = {
-      {"MESSAGES.DAT", MixedBytes(3 * 1024 * 1024 + 17)}, {"EMPTY.NDX", ""}, {"ONE.NDX", "x"}};
+      {"MESSAGES.DAT", MixedBytes(3 * 1024 * 1024 + 17)},
+      {"EVEN.DAT", MixedBytes(2 * 256 * 1024)},  // ends where a piece of the deflater ends
+      {"EMPTY.NDX", ""},
+      {"ONE.NDX", "x"}};
   for (const char* level : {"-es", "-ef", "-en", "-ex"}) {
     TempDir dir;
     for (const auto& [name, bytes] : files) WriteFile(dir / name, bytes);
@@ -205,7 +208,9 @@ TEST(PkzipTest, EveryLevelWritesDeflateMembersThatEveryReaderOpens) {
       EXPECT_TRUE(Tool(Unzip(), {"-p", dir / "P.QWK", name}, "").output == bytes)
           << level << " " << name;
     }
-    EXPECT_LT(std::filesystem::file_size(dir / "P.QWK"), files[0].second.size() * 3 / 4) << level;
+    std::size_t total = 0;
+    for (const auto& file : files) total += file.second.size();
+    EXPECT_LT(std::filesystem::file_size(dir / "P.QWK"), total * 3 / 4) << level;
   }
 }
 

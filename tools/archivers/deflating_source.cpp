@@ -10,23 +10,23 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <semaphore>
+#include <thread>
 #include <vector>
 
 namespace archivers {
-
-// The fixed pieces a member is read and compressed in.
-constexpr std::size_t kInputPiece = 256 * 1024;
-constexpr std::size_t kOutputPiece = 128 * 1024;
-
-struct MemberDeflater::Buffers {
-  int level = kFastestLevel;
-  isal_zstream stream{};
-  std::vector<std::uint8_t> level_buffer;  // igzip's working memory for levels 1 to 3
-  std::vector<std::uint8_t> input = std::vector<std::uint8_t>(kInputPiece);
-  std::vector<std::uint8_t> output = std::vector<std::uint8_t>(kOutputPiece);
-};
-
 namespace {
+
+// A file is read and deflated in pieces of this size. Each piece is a run
+// of deflate blocks of its own, ended on a byte boundary (igzip's sync
+// flush), so pieces deflated side by side simply follow one another in the
+// member; only matches across a boundary are lost, a few bytes a piece.
+constexpr std::size_t kPiece = 256 * 1024;
+// Pieces deflated at once, each by a thread of its own: the work of one
+// large member spreads over the machine while memory stays fixed (under a
+// megabyte a piece).
+constexpr unsigned kMostPiecesAtOnce = 4;
 
 std::uint32_t LevelBufferSize(int level) {
   switch (level) {
@@ -39,23 +39,133 @@ std::uint32_t LevelBufferSize(int level) {
   }
 }
 
-// One member: the file, where its reading and compression stand, and what
-// libzip is told about it.
+// One piece's buffers and compressor, and the thread that deflates it when
+// several pieces are in work.
+struct Piece {
+  explicit Piece(int level)
+      : level_buffer(LevelBufferSize(level)), input(kPiece), output(kPiece + kPiece / 8) {}
+
+  isal_zstream stream{};
+  std::vector<std::uint8_t> level_buffer;  // igzip's working memory for levels 1 to 3
+  std::vector<std::uint8_t> input;
+  std::vector<std::uint8_t> output;
+  std::size_t input_size = 0;
+  std::size_t output_size = 0;
+  bool last = false;  // the member's last piece: its blocks end the deflate stream
+  bool ok = false;
+
+  // For a piece deflated by its thread: started, then done.
+  bool on_thread = false;
+  std::binary_semaphore start{0};
+  std::binary_semaphore done{0};
+  bool quit = false;
+  std::thread worker;
+
+  void Deflate(int level) {
+    isal_zstream& s = stream;
+    isal_deflate_init(&s);
+    s.level = static_cast<std::uint32_t>(level);
+    s.level_buf = level_buffer.data();
+    s.level_buf_size = static_cast<std::uint32_t>(level_buffer.size());
+    s.gzip_flag = IGZIP_DEFLATE;
+    s.flush = last ? NO_FLUSH : SYNC_FLUSH;
+    s.end_of_stream = last ? 1 : 0;
+    s.next_in = input.data();
+    s.avail_in = static_cast<std::uint32_t>(input_size);
+    output_size = 0;
+    ok = false;
+    for (;;) {
+      // Data that does not compress comes out a little larger than it went
+      // in; the output grows for it, by a bounded amount.
+      if (output_size == output.size()) output.resize(output.size() + kPiece / 8);
+      s.next_out = output.data() + output_size;
+      s.avail_out = static_cast<std::uint32_t>(output.size() - output_size);
+      if (isal_deflate(&s) != COMP_OK) return;
+      output_size = output.size() - s.avail_out;
+      const bool finished =
+          last ? s.internal_state.state == ZSTATE_END : (s.avail_in == 0 && s.avail_out > 0);
+      if (finished) break;
+    }
+    ok = true;
+  }
+};
+
+}  // namespace
+
+struct MemberDeflater::Buffers {
+  int level = kFastestLevel;
+  unsigned ring_size = 1;
+  std::vector<std::unique_ptr<Piece>> ring;  // made as needed, up to ring_size
+
+  Piece& Slot(unsigned i) {
+    while (ring.size() <= i) ring.push_back(std::make_unique<Piece>(level));
+    return *ring[i];
+  }
+
+  // Hands the piece to its thread (started the first time it is needed).
+  void Post(Piece& p) {
+    if (!p.worker.joinable()) {
+      p.worker = std::thread([&p, level = level] {
+        for (;;) {
+          p.start.acquire();
+          if (p.quit) return;
+          p.Deflate(level);
+          p.done.release();
+        }
+      });
+    }
+    p.on_thread = true;
+    p.start.release();
+  }
+
+  // Waits for the piece when its thread has it.
+  void Collect(Piece& p) {
+    if (!p.on_thread) return;
+    p.done.acquire();
+    p.on_thread = false;
+  }
+
+  ~Buffers() {
+    for (auto& p : ring) {
+      Collect(*p);
+      if (p->worker.joinable()) {
+        p->quit = true;
+        p->start.release();
+        p->worker.join();
+      }
+    }
+  }
+};
+
+namespace {
+
+// One member: the file, the pieces in work in the order they follow in the
+// member, and what libzip is told about it.
 struct Member {
   MemberDeflater::Buffers* buffers;
   std::string name;
   struct stat chosen {};  // as the file was when it was chosen
   int fd = -1;
-  bool input_done = false;   // the whole file has been read
-  bool output_done = false;  // igzip has ended the deflate stream
-  std::size_t pending_from = 0;
-  std::size_t pending_to = 0;  // compressed bytes in buffers->output not yet handed on
+  bool input_done = false;
+  std::deque<Piece*> in_work;  // the front piece's output is handed on next
+  unsigned next_slot = 0;
+  bool front_ready = false;
+  std::size_t handed = 0;  // bytes of the front piece's output handed on
+  bool output_done = false;
   std::uint64_t read_bytes = 0;
   std::uint64_t written_bytes = 0;
   std::uint32_t crc = 0;
   zip_error_t error{};
 
+  // Waits for every piece still in work, so that its buffers are free again.
+  void Drain() {
+    for (Piece* p : in_work) buffers->Collect(*p);
+    in_work.clear();
+    front_ready = false;
+  }
+
   void CloseFile() {
+    Drain();
     if (fd >= 0) ::close(fd);
     fd = -1;
   }
@@ -71,77 +181,84 @@ struct Member {
     struct stat st;
     if (::fstat(fd, &st) != 0) return Fail(ZIP_ER_OPEN, errno);
     if (!S_ISREG(st.st_mode)) return Fail(ZIP_ER_OPEN, EINVAL);
-    isal_zstream& s = buffers->stream;
-    isal_deflate_init(&s);
-    s.level = static_cast<std::uint32_t>(buffers->level);
-    s.level_buf = buffers->level_buffer.data();
-    s.level_buf_size = static_cast<std::uint32_t>(buffers->level_buffer.size());
-    s.gzip_flag = IGZIP_DEFLATE;
-    s.flush = NO_FLUSH;
-    s.avail_in = 0;
+    Drain();
     input_done = output_done = false;
-    pending_from = pending_to = 0;
+    next_slot = 0;
+    handed = 0;
     read_bytes = written_bytes = 0;
     crc = 0;
     return 0;
   }
 
-  // Reads the next piece of the file into the compressor's input.
-  bool ReadPiece() {
-    isal_zstream& s = buffers->stream;
-    ssize_t n;
-    do {
-      n = ::read(fd, buffers->input.data(), buffers->input.size());
-    } while (n < 0 && errno == EINTR);
-    if (n < 0) {
-      Fail(ZIP_ER_READ, errno);
-      return false;
+  // Reads the next piece of the file, whole unless the file ends in it.
+  bool ReadPiece(Piece& p) {
+    p.input_size = 0;
+    while (p.input_size < p.input.size()) {
+      const ssize_t n = ::read(fd, p.input.data() + p.input_size, p.input.size() - p.input_size);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        Fail(ZIP_ER_READ, errno);
+        return false;
+      }
+      if (n == 0) break;
+      p.input_size += static_cast<std::size_t>(n);
     }
-    read_bytes += static_cast<std::uint64_t>(n);
+    read_bytes += p.input_size;
     if (read_bytes > kLargestMember) {
       std::fprintf(stderr, "PKZIP: %s grew past the largest member size while being packed\n",
                    name.c_str());
       Fail(ZIP_ER_INVAL, 0);
       return false;
     }
-    crc = crc32_gzip_refl(crc, buffers->input.data(), static_cast<std::uint64_t>(n));
-    s.next_in = buffers->input.data();
-    s.avail_in = static_cast<std::uint32_t>(n);
-    input_done = n == 0;
-    s.end_of_stream = input_done ? 1 : 0;
+    crc = crc32_gzip_refl(crc, p.input.data(), p.input_size);
+    // A short piece is the file's end; a full one may be followed by an
+    // empty last piece, whose block only ends the stream.
+    p.last = p.input_size < p.input.size();
+    input_done = p.last;
     return true;
   }
 
-  // Runs the compressor once into the output piece.
-  bool Compress() {
-    isal_zstream& s = buffers->stream;
-    s.next_out = buffers->output.data();
-    s.avail_out = static_cast<std::uint32_t>(buffers->output.size());
-    if (isal_deflate(&s) != COMP_OK) {
-      Fail(ZIP_ER_INTERNAL, 0);
-      return false;
+  // Starts pieces until the ring is full or the file is read.
+  bool StartPieces() {
+    while (!input_done && in_work.size() < buffers->ring_size) {
+      Piece& p = buffers->Slot(next_slot);
+      next_slot = (next_slot + 1) % buffers->ring_size;
+      if (!ReadPiece(p)) return false;
+      in_work.push_back(&p);
+      // A member of one piece, most of a packet's files, needs no thread.
+      if (p.last && in_work.size() == 1) {
+        p.Deflate(buffers->level);
+      } else {
+        buffers->Post(p);
+      }
     }
-    pending_from = 0;
-    pending_to = buffers->output.size() - s.avail_out;
-    output_done = s.internal_state.state == ZSTATE_END;
     return true;
   }
 
   zip_int64_t Read(void* data, zip_uint64_t len) {
     auto* out = static_cast<std::uint8_t*>(data);
     zip_uint64_t given = 0;
-    while (given < len) {
-      if (pending_from < pending_to) {
-        const std::size_t n =
-            std::min<std::size_t>(pending_to - pending_from, static_cast<std::size_t>(len - given));
-        std::memcpy(out + given, buffers->output.data() + pending_from, n);
-        pending_from += n;
-        given += n;
-        continue;
+    while (given < len && !output_done) {
+      if (!front_ready) {
+        if (in_work.empty() && !StartPieces()) return -1;
+        Piece& front = *in_work.front();
+        buffers->Collect(front);
+        if (!front.ok) return Fail(ZIP_ER_INTERNAL, 0);
+        front_ready = true;
+        handed = 0;
       }
-      if (output_done) break;
-      if (buffers->stream.avail_in == 0 && !input_done && !ReadPiece()) return -1;
-      if (!Compress()) return -1;
+      Piece& front = *in_work.front();
+      const std::size_t n =
+          std::min<std::size_t>(front.output_size - handed, static_cast<std::size_t>(len - given));
+      std::memcpy(out + given, front.output.data() + handed, n);
+      handed += n;
+      given += n;
+      if (handed == front.output_size) {
+        output_done = front.last;
+        in_work.pop_front();
+        front_ready = false;
+        if (!StartPieces()) return -1;
+      }
     }
     written_bytes += given;
     return static_cast<zip_int64_t>(given);
@@ -156,7 +273,7 @@ struct Member {
     st->encryption_method = ZIP_EM_NONE;
     st->mtime = chosen.st_mtime;
     st->size = static_cast<zip_uint64_t>(chosen.st_size);
-    if (output_done && pending_from == pending_to) {
+    if (output_done) {
       st->valid |= ZIP_STAT_CRC | ZIP_STAT_COMP_SIZE;
       st->size = read_bytes;
       st->crc = crc;
@@ -212,7 +329,8 @@ zip_int64_t MemberCallback(void* state, void* data, zip_uint64_t len, zip_source
 
 MemberDeflater::MemberDeflater(int level) : buffers_(std::make_unique<Buffers>()) {
   buffers_->level = std::clamp(level, kFastestLevel, kBestLevel);
-  buffers_->level_buffer.resize(LevelBufferSize(buffers_->level));
+  const unsigned cpus = std::max(1u, std::thread::hardware_concurrency());
+  buffers_->ring_size = std::min(kMostPiecesAtOnce, cpus);
 }
 
 MemberDeflater::~MemberDeflater() = default;

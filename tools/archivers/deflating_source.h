@@ -1,8 +1,9 @@
-// A libzip source that deflates a file as libzip reads it, with the igzip
-// streaming compressor. It tells libzip its data is already deflated (and,
-// once read to the end, its CRC-32 and size), so libzip copies the bytes
-// into the archive as they are: an ordinary deflate member. The file is read
-// and compressed in fixed pieces, so memory stays the same for any size.
+// A libzip source that deflates a file as libzip reads it, with igzip. It
+// tells libzip its data is already deflated (and, once read to the end, its
+// CRC-32 and sizes), so libzip copies the bytes into the archive as they
+// are: an ordinary deflate member. The file is read and deflated in fixed
+// pieces, several at once on threads for a large file, so memory stays the
+// same for any size.
 #pragma once
 
 #include <zip.h>
@@ -22,8 +23,9 @@ inline constexpr std::uint64_t kLargestMember = 4'290'000'000;
 inline constexpr int kFastestLevel = 1;
 inline constexpr int kBestLevel = 3;
 
-// The compressor of a run: its buffers (under a megabyte) are made once and
-// serve every member in turn, as libzip writes one member after another.
+// The compressor of a run: its buffers (under a megabyte for each piece in
+// work, four at most) are made once and serve every member in turn, as
+// libzip writes one member after another.
 // It must outlive the archive's zip_close or zip_discard.
 class MemberDeflater {
  public:
