@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -236,13 +237,24 @@ long LargestChildKib() {
   return usage.ru_maxrss;
 }
 
+// Writes block times over into path. A child shares this process's pages
+// until it starts its program, and they count in its peak, so the test
+// holds no more than the block.
+void WriteRepeated(const std::string& path, const std::string& block, int times) {
+  std::ofstream out(path, std::ios::binary);
+  for (int i = 0; i < times; ++i)
+    out.write(block.data(), static_cast<std::streamsize>(block.size()));
+  ASSERT_TRUE(out.good()) << path;
+}
+
 TEST(PkzipTest, MemoryDoesNotGrowWithTheMember) {
+  const std::string block = MixedBytes(1024 * 1024);
   TempDir small_dir;
-  WriteFile(small_dir / "MESSAGES.DAT", MixedBytes(64 * 1024));
+  WriteFile(small_dir / "MESSAGES.DAT", block.substr(0, 64 * 1024));
   ASSERT_EQ(Pkzip({"-es", "P.QWK", "MESSAGES.DAT"}, small_dir.path()).exit_code, 0);
   const long small_kib = LargestChildKib();
   TempDir large_dir;
-  WriteFile(large_dir / "MESSAGES.DAT", MixedBytes(32 * 1024 * 1024));
+  WriteRepeated(large_dir / "MESSAGES.DAT", block, 32);
   ASSERT_EQ(Pkzip({"-es", "P.QWK", "MESSAGES.DAT"}, large_dir.path()).exit_code, 0);
   // A member held whole would add its 32 MiB at least.
   EXPECT_LT(LargestChildKib() - small_kib, 8 * 1024);
