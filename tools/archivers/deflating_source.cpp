@@ -95,12 +95,10 @@ struct Piece {
 struct MemberDeflater::Buffers {
   int level = kFastestLevel;
   unsigned ring_size = 1;
-  std::vector<std::unique_ptr<Piece>> ring;  // made as needed, up to ring_size
+  // Made whole at the start, so a run takes the same memory whatever it packs.
+  std::vector<std::unique_ptr<Piece>> ring;
 
-  Piece& Slot(unsigned i) {
-    while (ring.size() <= i) ring.push_back(std::make_unique<Piece>(level));
-    return *ring[i];
-  }
+  Piece& Slot(unsigned i) { return *ring[i]; }
 
   // Hands the piece to its thread (started the first time it is needed).
   void Post(Piece& p) {
@@ -331,6 +329,9 @@ MemberDeflater::MemberDeflater(int level) : buffers_(std::make_unique<Buffers>()
   buffers_->level = std::clamp(level, kFastestLevel, kBestLevel);
   const unsigned cpus = std::max(1u, std::thread::hardware_concurrency());
   buffers_->ring_size = std::min(kMostPiecesAtOnce, cpus);
+  for (unsigned i = 0; i < buffers_->ring_size; ++i) {
+    buffers_->ring.push_back(std::make_unique<Piece>(buffers_->level));
+  }
 }
 
 MemberDeflater::~MemberDeflater() = default;
