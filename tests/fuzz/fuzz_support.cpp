@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 #include "archiver/find_program.h"
 #include "platform/clock.h"
@@ -21,6 +22,16 @@ class StillClock : public platform::Clock {
   platform::LocalDateTime Now() override { return {1993, 1, 2, 12, 34, 0}; }
   void SleepMs(std::uint32_t) override {}
 };
+
+std::vector<std::string>& Sandboxes() {
+  static std::vector<std::string> sandboxes;
+  return sandboxes;
+}
+
+void RemoveSandboxes() {
+  std::error_code ignored;
+  for (const std::string& dir : Sandboxes()) std::filesystem::remove_all(dir, ignored);
+}
 
 }  // namespace
 
@@ -49,6 +60,8 @@ std::string MakeSandbox(const std::string& what) {
   std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
                         "/deskmail-fuzz-" + what + "-XXXXXX";
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make " + pattern);
+  if (Sandboxes().empty()) std::atexit(RemoveSandboxes);
+  Sandboxes().push_back(pattern);
   return pattern + "/";
 }
 

@@ -35,7 +35,8 @@ void SetUpProcess();
 void FreshScreen();
 
 // A new directory under the system's temporary directory; host path ending
-// in "/". Left for the system to clear: a fuzzer ends by being stopped.
+// in "/". Removed with everything in it when the process exits normally (at
+// the end of its time); one that ends on a finding leaves it to look at.
 std::string MakeSandbox(const std::string& what);
 
 // The plain files of a directory, to put it back as it was before an input.
