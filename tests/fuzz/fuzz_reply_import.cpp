@@ -2,7 +2,8 @@
 // leave it in the work directory. Every reply in it is read and posted into
 // a small board, as the import run does. The file's first 128-byte block
 // identifies the packet and is never read, so its first byte chooses the
-// import options here. Afterwards every message base file must still be a
+// import options here, and whether the packet is the sysop's own or one
+// uploaded by a user of the board. Afterwards every message base file must still be a
 // whole number of its records.
 #include <cstddef>
 #include <cstdint>
@@ -43,13 +44,14 @@ void WriteSmallBoard() {
   testsupport::WriteBoard(spec, g_board);
 }
 
-void ReadAndPostAll(board::BoardSession& session, const std::string& reply_path,
-                    std::uint8_t choice) {
+void ReadAndPostAll(board::BoardSession& session, const board::UserSession* uploader,
+                    const std::string& reply_path, std::uint8_t choice) {
   const importer::ReaderOptions options{
       .strip = {.strip_low = (choice & 1) != 0, .strip_high = (choice & 2) != 0},
       .strip_tear_lines = (choice & 4) != 0,
       .no_via_line = (choice & 8) != 0};
-  const bool mark_echo_exported = (choice & 16) != 0;
+  const importer::PostingRules rules{.mark_echo_exported = (choice & 16) != 0,
+                                     .uploader = uploader};
   platform::TypedFile headers(reply_path, qwk::kQwkBlockSize);
   platform::TypedFile texts(reply_path, qwk::kQwkBlockSize);
   if (headers.Open() != 0 || texts.Open() != 0) __builtin_trap();
@@ -59,7 +61,8 @@ void ReadAndPostAll(board::BoardSession& session, const std::string& reply_path,
   while (importer::MoreReplies(state, headers)) {
     importer::ReadReply(state, file, options, reply);
     if (state.ImportAborted) break;
-    if (importer::PostReply(session, mark_echo_exported, reply) == importer::PostOutcome::kBaseBusy)
+    const importer::PostOutcome outcome = importer::PostReply(session, rules, reply);
+    if (outcome == importer::PostOutcome::kBaseBusy || outcome == importer::PostOutcome::kBaseFull)
       break;
   }
 }
@@ -82,11 +85,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   run::RunSettings settings;
   settings.RaDirectory = g_board;
   settings.ImportMode = true;
+  const std::uint8_t choice = size > 0 ? data[0] : 0;
+  if ((choice & 32) != 0) settings.Import.UploaderName = "Joe Blow";
   board::BoardSession session;
   board::UserSession user;
   try {
-    run::SetUpBoard(settings, session, user);
-    ReadAndPostAll(session, reply_path, size > 0 ? data[0] : 0);
+    const bool uploaded = run::SetUpBoard(settings, session, user);
+    ReadAndPostAll(session, uploaded ? &user : nullptr, reply_path, choice);
   } catch (const fuzzing::RunEnded&) {
     // The program would have ended here: an orderly end, not a fault.
   }
