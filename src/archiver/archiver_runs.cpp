@@ -51,10 +51,13 @@ void EnsureEnterable(const std::string& dos_dir) {
 }
 
 // Runs the archiver inside the output area, in work_dir (empty: the current
-// directory): true when it was started and ended with exit code 0.
-bool RunArchiver(const std::string& program_path, const std::string& command_line,
+// directory): true when it was started and ended with exit code 0. An
+// archiver the search did not find is not started at all: whatever bears its
+// name in the current directory was passed over for a reason.
+bool RunArchiver(const FoundProgram& program, const std::string& command_line,
                  std::string_view work_dir = {}) {
-  const int started = RunWithSwap(program_path, command_line, work_dir, kOutputArea, kAreaAttr);
+  if (!program.found) return false;
+  const int started = RunWithSwap(program.path, command_line, work_dir, kOutputArea, kAreaAttr);
   return started == 0 && ChildExitCode() == 0;
 }
 
@@ -74,32 +77,32 @@ std::string PacketBaseName(std::string_view file_name) {
 
 void PackQwkPacket(std::string_view target_dir, std::string_view packet_name,
                    std::string_view ra_value) {
+  // Looked up before anything else, from the program's own current
+  // directory, and run by the absolute path found: a file of the name in the
+  // target directory is never run. Lines about candidates passed over go to
+  // the status window, before the compression window covers it.
+  const FoundProgram found = FindProgram(kPackProgram);
   screen::OpenWindow(WindowId::kCompression);
   PrepareSwap(kSwapFileName);
-  // Looked up in the program's own current directory, and used as it comes:
-  // a name found only there is then looked for in the target directory,
-  // where the archiver runs, and fails to start when it is not there.
-  const FoundProgram found = FindProgram(kPackProgram);
   const std::string work_dir = target_dir.empty() ? std::string() : DirectoryToEnter(target_dir);
 
   const std::string command_line = " -esm " + std::string(packet_name) +
                                    ".QWK MESSAGES.DAT ???.NDX PERSONAL.NDX CONTROL.DAT " +
                                    std::string(ra_value);
   if (!work_dir.empty()) EnsureEnterable(work_dir);
-  const bool ok = RunArchiver(found.path, command_line, work_dir);
+  const bool ok = RunArchiver(found, command_line, work_dir);
   ReleaseSwap();
   if (!ok) ReportFailure("  Compression failed!  ", kPackFailurePauseMs);
   screen::CloseWindow(WindowId::kCompression);
 }
 
 bool UnpackReplyPacket(std::string_view rep_file_name) {
+  const FoundProgram found = FindProgram(kUnpackProgram);
   screen::OpenWindow(WindowId::kCompression);
   PrepareSwap(kSwapFileName);
-  const FoundProgram found =
-      FindProgram(kUnpackProgram);  // not found: the bare name fails to start
   const std::string command_line =
       " -o " + std::string(rep_file_name) + " DM.WRK " + PacketBaseName(rep_file_name) + ".MSG ";
-  const bool ok = RunArchiver(found.path, command_line);
+  const bool ok = RunArchiver(found, command_line);
   ReleaseSwap();
   if (!ok) {
     ReportFailure("  Decompression failed!  ", kUnpackFailurePauseMs);

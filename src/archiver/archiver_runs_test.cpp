@@ -1,6 +1,7 @@
 #include "archiver/archiver_runs.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -89,9 +90,7 @@ TEST_F(ArchiverRunsTest, PackFailuresAreReported) {
       {"not found", "", ""},
       {"non-zero exit", "echo oops; exit 1", ""},
       {"ended by a signal", "kill -TERM $$", ""},
-      // Found in the directory current at the start, run as a bare name after
-      // the change into the target directory: it cannot be started there.
-      {"found only before the change", "exit 0", target + "/"},
+      {"ended by a signal, in the target", "kill -TERM $$", target + "/"},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(Cwd() + "/PKZIP.EXE");
@@ -107,6 +106,44 @@ TEST_F(ArchiverRunsTest, PackFailuresAreReported) {
     EXPECT_FALSE(screen::WindowOpen(screen::WindowId::kCompression)) << c.what;
     EXPECT_EQ(HostCwd(), Cwd()) << c.what;
   }
+}
+
+// The packer found in the current directory is run there by its absolute
+// path, in the target directory; a file of its name planted in the target
+// directory is never run, executable or not.
+TEST_F(ArchiverRunsTest, PackerFoundInTheCurrentDirectoryRunsInTheTarget) {
+  const std::string target = Root() + "/target";
+  std::filesystem::create_directory(target);
+  WriteScript(Cwd() + "/PKZIP.EXE", RecorderBody());
+  const std::string planted_mark = Root() + "/planted-ran";
+  for (const mode_t mode : {mode_t{0755}, mode_t{0644}}) {
+    WriteScript(target + "/pkzip.exe", "touch '" + planted_mark + "'");
+    ::chmod((target + "/pkzip.exe").c_str(), mode);
+    std::filesystem::remove(Root() + "/args.txt");
+    PackQwkPacket(target + "/", "DESKMAIL", kRaValue);
+    EXPECT_FALSE(std::filesystem::exists(planted_mark)) << std::oct << mode;
+    ASSERT_FALSE(RecordedArgs().empty()) << std::oct << mode;
+    EXPECT_EQ(RecordedPwd(), Canonical(target));
+    EXPECT_TRUE(Pauses().empty());
+  }
+}
+
+// An unpacker passed over in the current directory is not run: the search
+// goes on to PATH, and with nothing fit found nothing is run at all.
+TEST_F(ArchiverRunsTest, UnpackerPassedOverIsNeverRun) {
+  const std::string planted_mark = Root() + "/planted-ran";
+  WriteScript(Cwd() + "/pkunzip.exe", "touch '" + planted_mark + "'");
+  ::chmod((Cwd() + "/pkunzip.exe").c_str(), 0777);
+  WriteScript(PathDir() + "/PKUNZIP.EXE", RecorderBody());
+  EXPECT_TRUE(UnpackReplyPacket("NORTHBBS.REP"));
+  EXPECT_EQ(RecordedArgs().size(), 4u);
+  EXPECT_FALSE(std::filesystem::exists(planted_mark));
+
+  std::filesystem::remove(PathDir() + "/PKUNZIP.EXE");
+  EXPECT_FALSE(UnpackReplyPacket("NORTHBBS.REP"));
+  EXPECT_FALSE(std::filesystem::exists(planted_mark));
+  ASSERT_EQ(Pauses().size(), 1u);
+  EXPECT_NE(Pauses().back().compression_text.find("  Decompression failed!  "), std::string::npos);
 }
 
 TEST_F(ArchiverRunsTest, UnpackPassesItsWordsAndGoesOn) {

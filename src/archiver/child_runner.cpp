@@ -35,10 +35,6 @@ std::vector<std::string> Words(std::string_view command_line) {
   return words;
 }
 
-bool HasSeparator(std::string_view path) {
-  return path.find_first_of("\\/:") != std::string_view::npos;
-}
-
 }  // namespace
 
 bool PrepareSwap(std::string_view /*swap_file_name*/) {
@@ -58,14 +54,16 @@ int RunWithSwap(std::string_view program_path, std::string_view command_line,
     const int code = platform::DirectoryForChild(work_dir, host_work_dir);
     if (code != 0) return code;
   }
-  // A name without a directory is the file in the child's directory, run as
-  // ./NAME there. The path is run as it stands: nothing searches PATH here.
-  const bool bare_name = !HasSeparator(program_path);
-  std::string lookup(program_path);
-  if (bare_name && !work_dir.empty()) lookup = platform::JoinDosPath(work_dir, program_path);
-  const platform::HostPath host = platform::ResolveDosPath(lookup);
+  // The program is the file its path names from this process's own current
+  // directory, run by its absolute path: never a name looked up again in the
+  // child's directory, where anyone who may write there could have put a
+  // file of that name. Nothing searches PATH here.
+  const platform::HostPath host = platform::ResolveDosPath(program_path);
   if (host.error != 0) return host.error;
-  const std::string run_path = bare_name ? "./" + platform::HostBaseName(host.path) : host.path;
+  const std::string run_path =
+      host.path.starts_with('/')
+          ? host.path
+          : platform::Cp437ToHostName(platform::CurrentDirectory()) + "/" + host.path;
 
   std::vector<std::string> args = Words(command_line);
   args.insert(args.begin(), run_path);

@@ -26,8 +26,9 @@ struct ScreenArea {
 
 // Runs the program (a path as FindProgram gives it) with the command line's
 // words, split at blanks, as its arguments, in the directory work_dir (a DOS
-// path; empty: the current one, which never changes). A program named
-// without a directory is the file of that name in work_dir. Every byte the
+// path; empty: the current one, which never changes). The program path is
+// taken from this process's current directory and run by its absolute path,
+// whatever work_dir is. Every byte the
 // child writes is drawn into the area in attr. Returns 0 when the program was
 // started and has ended, else the DOS error code for why it could not be
 // started (2 when it does not exist, 5 when it may not be run, 3 when

@@ -91,6 +91,21 @@ TEST_F(ChildRunnerTest, ProgramThatCannotBeStartedGivesItsDosCode) {
   for (const Case& c : cases) EXPECT_EQ(Run(c.path), c.code) << c.path;
 }
 
+// A path without a directory names the file in this process's current
+// directory, whatever directory the child runs in: a file of that name in
+// the child's directory is never run.
+TEST_F(ChildRunnerTest, ProgramPathCountsFromTheCurrentDirectory) {
+  std::filesystem::create_directory(Cwd() + "/TARGET");
+  WriteScript(Cwd() + "/PKZIP.EXE", RecorderBody());
+  const std::string planted_mark = Root() + "/planted-ran";
+  WriteScript(Cwd() + "/TARGET/PKZIP.EXE", "touch '" + planted_mark + "'");
+  ASSERT_EQ(RunWithSwap("PKZIP.EXE", "-x", "TARGET", {6, 9, 74, 19}, 0x4F), 0);
+  EXPECT_EQ(ChildExitCode(), 0);
+  EXPECT_EQ(RecordedArgs(), std::vector<std::string>{"-x"});
+  EXPECT_EQ(RecordedPwd(), std::filesystem::canonical(Cwd() + "/TARGET").string());
+  EXPECT_FALSE(std::filesystem::exists(planted_mark));
+}
+
 TEST_F(ChildRunnerTest, ExitCodeWord) {
   struct Case {
     std::string body;

@@ -1,7 +1,11 @@
 // Finding an archiver: the current directory, then the program's own
-// directory, then the directories of PATH from left to right. A program
-// exists when a plain file of that name (case-blind) is there; a directory of
-// that name does not count.
+// directory, then the directories of PATH from left to right. A candidate is
+// a file of that name (case-blind) in one of these places; it is taken only
+// when it may be run safely (platform::CheckProgramFile): a plain executable
+// file, owned by the running user or root, writable by nobody else. Any other
+// candidate, a directory of the name among them, is passed over with a
+// console line saying so, and the search goes on. The one found is named by
+// its absolute path, so it is the same file wherever it is then run.
 #pragma once
 
 #include <string>
@@ -11,8 +15,8 @@ namespace archiver {
 
 struct FoundProgram {
   bool found = false;
-  // The path to run: the name itself when found in the current directory,
-  // else the directory and the name; the bare name when not found.
+  // The absolute path of the file to run (code page 437) when found; the bare
+  // name when not.
   std::string path;
 };
 

@@ -21,7 +21,8 @@ int LoadBoardConfig(std::string_view ra_dir, BoardConfig& config) {
   return 0;
 }
 
-int FindUser(std::string_view message_base_path, std::string_view name, FoundUser& result) {
+int FindUser(std::string_view message_base_path, std::string_view name, FoundUser& result,
+             DeletedUsers deleted) {
   platform::TypedFile file;
   const int error = OpenBoardFile<UserRecord>(file, std::string(message_base_path) + "USERS.BBS");
   if (error != 0) return error;
@@ -31,6 +32,7 @@ int FindUser(std::string_view message_base_path, std::string_view name, FoundUse
   while (!file.Eof()) {
     file.Read(result.record.bytes());
     ++read;
+    if (deleted == DeletedUsers::kSkip && result.record.Deleted()) continue;
     if (text::MatchKey(result.record.UserName()) == wanted) {
       result.found = true;
       result.record_number = static_cast<std::uint16_t>((read - 1) & 0xFFFF);

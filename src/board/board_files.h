@@ -35,10 +35,15 @@ struct FoundUser {
   std::uint16_t record_number = 0;  // also the user's record in LASTREAD.BBS
 };
 
+// Whether a record marked deleted (Attribute bit 0) can match: the export
+// finds such a user as any other; the uploader of a packet never is one.
+enum class DeletedUsers { kMatch, kSkip };
+
 // Reads USERS.BBS from the first record until one matches the name: both
 // without leading and trailing blanks, upper-cased, equal character for
 // character (blanks inside count). The first match wins.
-int FindUser(std::string_view message_base_path, std::string_view name, FoundUser& result);
+int FindUser(std::string_view message_base_path, std::string_view name, FoundUser& result,
+             DeletedUsers deleted = DeletedUsers::kMatch);
 
 // USERSXI.BBS is opened before the set-up knows whether the user was found,
 // and read only for a found user: two steps. ReadUserExtension closes it.

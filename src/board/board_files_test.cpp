@@ -183,5 +183,27 @@ TEST(BoardFilesTest, LastReadPastTheEndIsRunTimeError100) {
               ::testing::ExitedWithCode(100), "^Runtime error 100 .*LASTREAD.BBS");
 }
 
+TEST(BoardFilesTest, DeletedRecordsMatchOnlyWhenAsked) {
+  BoardDir d;
+  BoardSpec spec;
+  spec.users.resize(3);
+  spec.users[0].name = "Joe Blow";
+  spec.users[0].deleted = true;
+  spec.users[1].name = "Someone Else";
+  spec.users[2].name = "JOE BLOW";
+  testsupport::WriteBoard(spec, d.dir);
+  FoundUser user;
+  ASSERT_EQ(FindUser(d.dir, "joe blow", user), 0);
+  EXPECT_EQ(user.record_number, 0);  // the export's rule: the first match, deleted or not
+  ASSERT_EQ(FindUser(d.dir, "joe blow", user, DeletedUsers::kSkip), 0);
+  ASSERT_TRUE(user.found);
+  EXPECT_EQ(user.record_number, 2);
+  EXPECT_FALSE(user.record.Deleted());
+  spec.users.resize(1);
+  testsupport::WriteBoard(spec, d.dir);
+  ASSERT_EQ(FindUser(d.dir, "Joe Blow", user, DeletedUsers::kSkip), 0);
+  EXPECT_FALSE(user.found);
+}
+
 }  // namespace
 }  // namespace board

@@ -16,4 +16,9 @@ void OpenBoardFileOrEnd(platform::TypedFile& file, std::string dos_path, std::si
   if (error != 0) platform::RunTimeError(error, file.DosPath(), "cannot open the file");
 }
 
+void ReopenOrEnd(platform::TypedFile& file) {
+  const int error = file.Open();  // closes it and opens its name again
+  if (error != 0) platform::RunTimeError(error, file.DosPath(), "cannot open the file");
+}
+
 }  // namespace board

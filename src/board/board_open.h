@@ -26,6 +26,10 @@ void OpenBoardFileOrEnd(platform::TypedFile& file, std::string dos_path);
 int OpenBoardFile(platform::TypedFile& file, std::string dos_path, std::size_t record_size);
 void OpenBoardFileOrEnd(platform::TypedFile& file, std::string dos_path, std::size_t record_size);
 
+// Closes a bound file and opens its name again, to see what other nodes
+// appended or put in its place since; a failure ends the run.
+void ReopenOrEnd(platform::TypedFile& file);
+
 template <class Record>
 int OpenBoardFile(platform::TypedFile& file, std::string dos_path) {
   return OpenBoardFile(file, std::move(dos_path), Record::kSize);

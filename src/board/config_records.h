@@ -36,14 +36,18 @@ struct BoardConfig : RawRecord<6331> {
   std::string BoardLocation() const { return Get(raw, kBoardLocation); }
 };
 
+inline constexpr std::uint8_t kUserDeleted = 0x01;  // Attribute bit 0
+
 // USERS.BBS.
 struct UserRecord : RawRecord<1016> {
   static constexpr TextField kUserName{0, 36};        // 0, room 36
   static constexpr TextField kUserLocation{36, 256};  // 36, room 256
+  static constexpr TextField kHandle{266, 36};        // 266, room 36
   static constexpr TextField kDataPhone{387, 16};     // 387, room 16
   static constexpr TextField kVoicePhone{403, 16};    // 403, room 16
   static constexpr TextField kLastCallTime{419, 6};   // 419, room 6
   static constexpr TextField kLastCallDate{425, 9};   // 425, room 9
+  static constexpr ByteField kAttribute{434};         // 434: bit 0 deleted
   static constexpr ByteRow kUserFlags{436, 4};        // 436, 4 bytes
   static constexpr WordField kSecurityLevel{450};     // 450
   static constexpr LongField kCallCount{456};         // 456
@@ -56,6 +60,9 @@ struct UserRecord : RawRecord<1016> {
 
   std::string UserName() const { return Get(raw, kUserName); }
   std::string UserLocation() const { return Get(raw, kUserLocation); }
+  std::string Handle() const { return Get(raw, kHandle); }
+  std::uint8_t Attribute() const { return Get(raw, kAttribute); }
+  bool Deleted() const { return (Attribute() & kUserDeleted) != 0; }
   std::string DataPhone() const { return Get(raw, kDataPhone); }
   std::string VoicePhone() const { return Get(raw, kVoicePhone); }
   std::string LastCallTime() const { return Get(raw, kLastCallTime); }
@@ -83,12 +90,16 @@ struct LastReadRecord : RawRecord<400> {
 
 // MESSAGES.RA: record n - 1 describes area n.
 struct AreaRecord : RawRecord<224> {
-  static constexpr TextField kAreaName{4, 41};          // 4, room 41
-  static constexpr ByteField kAreaKind{45};             // 45: 1 netmail, 2 echomail, else local
-  static constexpr ByteField kAreaPrivacy{46};          // 46: 1 private only
-  static constexpr ByteField kAreaOptions{47};          // 47: bit 0 origin line
-  static constexpr WordField kReadSecurity{52};         // 52
-  static constexpr ByteRow kReadFlags{54, 4};           // 54, 4 bytes
+  static constexpr TextField kAreaName{4, 41};     // 4, room 41
+  static constexpr ByteField kAreaKind{45};        // 45: 1 netmail, 2 echomail, else local
+  static constexpr ByteField kAreaPrivacy{46};     // 46: 1 private only, 2 public only, 3 read only
+  static constexpr ByteField kAreaOptions{47};     // 47: bit 0 origin line, 3 aliases, 5 handles
+  static constexpr WordField kReadSecurity{52};    // 52
+  static constexpr ByteRow kReadFlags{54, 4};      // 54, 4 bytes
+  static constexpr ByteRow kReadNotFlags{58, 4};   // 58, 4 bytes
+  static constexpr WordField kWriteSecurity{62};   // 62
+  static constexpr ByteRow kWriteFlags{64, 4};     // 64, 4 bytes
+  static constexpr ByteRow kWriteNotFlags{68, 4};  // 68, 4 bytes
   static constexpr WordField kPrivateViewSecurity{72};  // 72
   static constexpr TextField kAreaOrigin{82, 61};       // 82, room 61
   static constexpr ByteField kAkaIndex{143};            // 143
@@ -100,12 +111,21 @@ struct AreaRecord : RawRecord<224> {
   std::uint8_t AreaOptions() const { return Get(raw, kAreaOptions); }
   std::uint16_t ReadSecurity() const { return Get(raw, kReadSecurity); }
   std::uint8_t ReadFlags(int i) const { return Get(raw, kReadFlags.At(i)); }
+  std::uint8_t ReadNotFlags(int i) const { return Get(raw, kReadNotFlags.At(i)); }
+  std::uint16_t WriteSecurity() const { return Get(raw, kWriteSecurity); }
+  std::uint8_t WriteFlags(int i) const { return Get(raw, kWriteFlags.At(i)); }
+  std::uint8_t WriteNotFlags(int i) const { return Get(raw, kWriteNotFlags.At(i)); }
   std::uint16_t PrivateViewSecurity() const { return Get(raw, kPrivateViewSecurity); }
   std::string AreaOrigin() const { return Get(raw, kAreaOrigin); }
   std::uint8_t AkaIndex() const { return Get(raw, kAkaIndex); }
 };
 
 inline constexpr std::uint8_t kAreaNetmail = 1;
+inline constexpr std::uint8_t kAreaPrivateOnly = 1;  // AreaPrivacy
+inline constexpr std::uint8_t kAreaPublicOnly = 2;
+inline constexpr std::uint8_t kAreaReadOnly = 3;
+inline constexpr std::uint8_t kAreaAllowsAliases = 0x08;  // AreaOptions bit 3
+inline constexpr std::uint8_t kAreaForcesHandles = 0x20;  // AreaOptions bit 5
 inline constexpr std::uint8_t kAreaEchomail = 2;
 inline constexpr int kAreaCount = 200;
 

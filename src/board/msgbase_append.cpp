@@ -12,12 +12,6 @@
 namespace board {
 namespace {
 
-void ReopenOrEnd(platform::TypedFile& file) {
-  const int error = file.Open();  // closes it and opens its name again
-  if (error != platform::kDosOk)
-    platform::RunTimeError(error, file.DosPath(), "cannot open the file");
-}
-
 constexpr std::size_t kTextRoom = MsgTextRecord::kSize - 1;
 constexpr std::uint32_t kMaxRecordNumber = 0xFFFF;  // TextStart and pending entries are words
 
@@ -25,11 +19,6 @@ void CheckRoom(const platform::TypedFile& file, std::uint32_t record) {
   if (record > kMaxRecordNumber) {
     platform::RunTimeError(platform::kDosWriteFailed, file.DosPath(), "the message base is full");
   }
-}
-
-std::uint32_t TextRecordCount(std::string_view text) {
-  return std::max<std::uint32_t>(
-      1, static_cast<std::uint32_t>((text.size() + kTextRoom - 1) / kTextRoom));
 }
 
 // The text in records of 255 characters, the last one shorter; an empty text
@@ -51,6 +40,32 @@ std::uint16_t WriteText(platform::TypedFile& texts, std::string_view text) {
 
 }  // namespace
 
+std::uint32_t TextRecordCount(std::string_view text) {
+  return std::max<std::uint32_t>(
+      1, static_cast<std::uint32_t>((text.size() + kTextRoom - 1) / kTextRoom));
+}
+
+BaseFill ReadBaseFill(BoardSession& b) {
+  platform::TypedFile info_file;
+  OpenBoardFileOrEnd<MsgBaseInfo>(info_file, b.msg_info_name);
+  MsgBaseInfo info;
+  info_file.Read(info.bytes());
+  info_file.Close();
+  ReopenOrEnd(b.msg_txt);
+  ReopenOrEnd(b.msg_hdr);
+  return {info.HighMsgNumber(), b.msg_hdr.SizeInRecords(), b.msg_txt.SizeInRecords()};
+}
+
+bool BaseHolds(const BaseFill& fill, const BaseNeed& need) {
+  const std::uint32_t numbers_left =
+      fill.high_msg_number >= kHighestMsgNumber ? 0 : kHighestMsgNumber - fill.high_msg_number;
+  const auto left = [](std::uint32_t used) {
+    return used >= kMaxBaseRecords ? 0 : kMaxBaseRecords - used;
+  };
+  return need.messages <= numbers_left && need.messages <= left(fill.header_records) &&
+         need.text_records <= left(fill.text_records);
+}
+
 AppendedMessage AppendMessage(BoardSession& b, MsgHeader& header, std::string_view text,
                               const NumberedHook& on_numbered) {
   const int area = header.AreaNumber();
@@ -59,6 +74,10 @@ AppendedMessage AppendMessage(BoardSession& b, MsgHeader& header, std::string_vi
   OpenBoardFileOrEnd<MsgBaseInfo>(info_file, b.msg_info_name);
   MsgBaseInfo info;
   info_file.Read(info.bytes());
+  if (info.HighMsgNumber() >= kHighestMsgNumber) {
+    platform::RunTimeError(platform::kDosWriteFailed, b.msg_info_name,
+                           "the message numbers are used up");
+  }
   info.SetHighMsgNumber(static_cast<std::uint16_t>(info.HighMsgNumber() + 1));
   info.SetActiveMsgCount(static_cast<std::uint16_t>(info.ActiveMsgCount() + 1));
   if (area >= 1 && area <= kAreaCount) {

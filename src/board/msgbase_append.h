@@ -4,8 +4,10 @@
 //
 // A failed open, read or write ends the run as a run-time error. So does a
 // base that has no room left for the message: a TextStart or a header record
-// number that no longer fits a word would point at another message, so
-// nothing is written then.
+// number that no longer fits a word would point at another message, and a
+// number above 32,767 would read back negative from the index, so nothing is
+// written then. The posting asks BaseHolds first, so that it can refuse a
+// reply instead.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +18,34 @@
 #include "board/msgbase_records.h"
 
 namespace board {
+
+// The highest message number the index holds as a positive number: no
+// posting numbers a message above it.
+inline constexpr std::uint16_t kHighestMsgNumber = 32767;
+// Text and header records are numbered in words: 0 to 65,535.
+inline constexpr std::uint32_t kMaxBaseRecords = 0x10000;
+
+// How full the base is, as MSGINFO.BBS and the sizes of MSGHDR.BBS and
+// MSGTXT.BBS stand.
+struct BaseFill {
+  std::uint16_t high_msg_number = 0;
+  std::uint32_t header_records = 0;
+  std::uint32_t text_records = 0;
+};
+// What messages to be posted take of the base: one number and one header
+// each, and their text records.
+struct BaseNeed {
+  std::uint32_t messages = 0;
+  std::uint32_t text_records = 0;
+};
+
+// Reads MSGINFO.BBS and the sizes of the base's files afresh, as other nodes
+// may have posted since.
+BaseFill ReadBaseFill(BoardSession& board);
+// The base takes all of them: numbers up to 32,767, records up to 65,535.
+bool BaseHolds(const BaseFill& fill, const BaseNeed& need);
+// The records of MSGTXT.BBS a text takes: 255 characters each, at least one.
+std::uint32_t TextRecordCount(std::string_view text);
 
 struct AppendedMessage {
   std::uint16_t msg_number = 0;

@@ -175,5 +175,44 @@ TEST_F(MsgBaseAppendTest, AFullBaseIsNotWritten) {
   EXPECT_TRUE(File("MSGIDX.BBS").empty());
 }
 
+TEST(BaseRoomTest, NumbersTo32767AndRecordsTo65535) {
+  struct Case {
+    BaseFill fill;
+    BaseNeed need;
+    bool holds;
+  };
+  const Case cases[] = {
+      {{.high_msg_number = 32766}, {.messages = 1, .text_records = 1}, true},
+      {{.high_msg_number = 32766}, {.messages = 2, .text_records = 2}, false},
+      {{.high_msg_number = 32767}, {.messages = 1, .text_records = 1}, false},
+      {{.high_msg_number = 65535}, {.messages = 1, .text_records = 1}, false},
+      {{.high_msg_number = 40000}, {}, true},  // nothing to post
+      {{.text_records = 65535}, {.messages = 1, .text_records = 1}, true},
+      {{.text_records = 65535}, {.messages = 1, .text_records = 2}, false},
+      {{.text_records = 70000}, {.messages = 1, .text_records = 1}, false},
+      {{.header_records = 65535}, {.messages = 1, .text_records = 1}, true},
+      {{.header_records = 65536}, {.messages = 1, .text_records = 1}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(BaseHolds(c.fill, c.need), c.holds)
+        << c.fill.high_msg_number << " " << c.fill.text_records << " " << c.fill.header_records
+        << " / " << c.need.messages << " " << c.need.text_records;
+  }
+  EXPECT_EQ(TextRecordCount(""), 1u);
+  EXPECT_EQ(TextRecordCount(std::string(255, 'a')), 1u);
+  EXPECT_EQ(TextRecordCount(std::string(256, 'a')), 2u);
+}
+
+TEST_F(MsgBaseAppendTest, NoNumberAbove32767) {
+  BoardSpec spec;
+  spec.info.high = 32767;
+  WriteAndOpen(spec);
+  EXPECT_EQ(ReadBaseFill(session).high_msg_number, 32767);
+  MsgHeader header = Composed(1);
+  EXPECT_EXIT((testsupport::OutputToStderr(), AppendMessage(session, header, "x")),
+              ::testing::ExitedWithCode(101), "^Runtime error 101 .*MSGINFO.BBS");
+  EXPECT_EQ(File("MSGHDR.BBS"), Bytes{});
+}
+
 }  // namespace
 }  // namespace board

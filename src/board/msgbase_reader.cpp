@@ -26,6 +26,20 @@ void ReadHeader(std::uint32_t record, MsgHeader& header, platform::TypedFile& he
   headers.Read(header.bytes());
 }
 
+bool FindMessageHeader(platform::TypedFile& index, platform::TypedFile& headers, std::uint8_t area,
+                       std::int16_t number, MsgHeader& header) {
+  IndexScan scan(index);
+  MsgIndexEntry entry;
+  while (scan.Next(entry)) {
+    if (entry.MsgNumber() != number || entry.AreaNumber() != area) continue;
+    const std::uint32_t record = scan.HeaderRecord();
+    if (record >= headers.SizeInRecords()) return false;
+    ReadHeader(record, header, headers);
+    return true;
+  }
+  return false;
+}
+
 void RewriteHeader(std::uint32_t record, const MsgHeader& header, platform::TypedFile& headers) {
   headers.Seek(record);
   headers.Write(header.bytes());

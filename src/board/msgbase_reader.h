@@ -33,6 +33,12 @@ class IndexScan {
 };
 
 void ReadHeader(std::uint32_t record, MsgHeader& header, platform::TypedFile& headers);
+
+// The header of the message of that number in that area: the first index
+// entry that names both, and the header at its record. False when there is
+// none, or its header record is not in the file.
+bool FindMessageHeader(platform::TypedFile& index, platform::TypedFile& headers, std::uint8_t area,
+                       std::int16_t number, MsgHeader& header);
 // Writes the header at the same record; it keeps every byte it holds.
 void RewriteHeader(std::uint32_t record, const MsgHeader& header, platform::TypedFile& headers);
 

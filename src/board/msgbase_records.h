@@ -126,6 +126,11 @@ struct MsgHeader : RawRecord<187> {
   void SetPostDate(std::string_view s) { Put(raw, kPostDate, s); }
   void SetToName(std::string_view s) { Put(raw, kToName, s); }
   void SetFromName(std::string_view s) { Put(raw, kFromName, s); }
+  // The whole field emptied first: no byte of the name it held stays behind.
+  void ReplaceFromName(std::string_view s) {
+    Clear(raw, kFromName);
+    Put(raw, kFromName, s);
+  }
   void SetSubject(std::string_view s) { Put(raw, kSubject, s); }
 };
 

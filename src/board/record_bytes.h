@@ -135,6 +135,11 @@ inline void Put(std::span<std::uint8_t> b, TextField f, std::string_view s) {
   PutShortString(b, f.offset, f.room, s);
 }
 
+// Every byte of the field set to 0: an empty text with nothing behind it.
+inline void Clear(std::span<std::uint8_t> b, TextField f) {
+  for (std::size_t i = 0; i < f.room; ++i) b[f.offset + i] = 0;
+}
+
 // A record held whole as the bytes of the file, so that one written back
 // keeps every byte the program does not change.
 template <std::size_t N>

@@ -21,6 +21,7 @@ struct Case {
   Flags user_flags;
   bool readable;
   std::vector<std::string> lines;
+  Flags read_not_flags{};
 };
 
 const std::string kFlagsLine = "Message Access Denied due to Mismatched Flags";
@@ -41,6 +42,11 @@ TEST(AreaReadableTest, LevelsAndFlags) {
       {"a flag of byte 4 missing", 10, {0, 0, 0, 0x80}, 10, {0xFF, 0xFF, 0xFF, 0x7F}, false,
        {kFlagsLine}},
       {"each byte against its own", 10, {0x01, 0, 0, 0}, 10, {0, 0x01, 0, 0}, false, {kFlagsLine}},
+      {"a read-not flag held", 10, {}, 10, {0, 0, 0x10, 0}, false, {kFlagsLine}, {0, 0, 0x30, 0}},
+      {"read-not flags not held", 10, {}, 10, {0x0F, 0, 0, 0}, true, {}, {0xF0, 0, 0, 0}},
+      {"level too low: read-not flags not looked at", 200, {}, 100, {0xFF, 0, 0, 0}, false,
+       {"Local Chat", "Insufficient Security - Board Read Sec: 200  User Sec: 100"},
+       {0xFF, 0, 0, 0}},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -48,7 +54,8 @@ TEST(AreaReadableTest, LevelsAndFlags) {
     testsupport::SetArea(areas, {.number = 7,
                                  .name = "Local Chat",
                                  .read_security = c.read_security,
-                                 .read_flags = c.read_flags});
+                                 .read_flags = c.read_flags,
+                                 .read_not_flags = c.read_not_flags});
     testsupport::UserSpec uf;
     uf.security = c.user_security;
     uf.flags = c.user_flags;

@@ -29,7 +29,9 @@ ExportOptions ReadExportOptions(const std::vector<std::string>& words) {
 std::string FreeOlderPacketName(const std::string& base) {
   for (int i = 1; i <= 99; ++i) {
     const std::string candidate = base + (i < 10 ? ".QW" : ".Q") + std::to_string(i);
-    if (!platform::FileExists(candidate)) return candidate;
+    // A name taken in any form, a dangling link too, is passed over: the
+    // rename would refuse it.
+    if (!platform::EntryExists(candidate)) return candidate;
   }
   return {};
 }

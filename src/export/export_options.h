@@ -17,7 +17,8 @@ struct ExportOptions {
 ExportOptions ReadExportOptions(const std::vector<std::string>& words);
 
 // The name an older packet is renamed to: .QW1 to .QW9, then .Q10 to .Q99,
-// the first under which no plain file exists; empty when all are taken.
+// the first under which nothing exists (no file, directory or link, dangling
+// or not); empty when all are taken.
 std::string FreeOlderPacketName(const std::string& packet_path_without_extension);
 
 }  // namespace exporter

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "archiver/archiver_runs.h"
 #include "board/area_files.h"
@@ -17,6 +18,7 @@
 #include "export/export_options.h"
 #include "export/index_files.h"
 #include "export/messages_file.h"
+#include "export/packet_files.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/run_error.h"
@@ -31,6 +33,7 @@ using screen::WindowId;
 
 constexpr std::size_t kNameWidth = 25;
 constexpr std::uint32_t kBusyPauseMs = 2500;
+constexpr std::uint32_t kNoPacketPauseMs = 2000;
 
 // Padded with blanks to 25 (a longer text stays as it is) and upper-cased.
 std::string QwkNameKey(std::string_view name) {
@@ -74,7 +77,7 @@ bool MoveOlderPacket(const ExportOptions& o) {
   const std::string older = FreeOlderPacketName(base);
   if (older.empty()) {
     screen::ConsoleWriteLine("\a" + packet + " kept: .QW1 to .Q99 all taken");
-    screen::Pause(2000);
+    screen::Pause(kNoPacketPauseMs);
     return false;
   }
   screen::ConsoleWrite("Renaming " + packet + " to ");
@@ -82,6 +85,21 @@ bool MoveOlderPacket(const ExportOptions& o) {
   if (code != 0) platform::RunTimeError(code, packet, "rename to " + older);
   screen::ConsoleWriteLine(older);
   return true;
+}
+
+// Entries of the packet files' names that are no plain files (links,
+// dangling or not, directories, devices) are left as they are and no packet
+// is built: the packet would be written through them or fail half-way.
+bool PacketFilesPlaceFree(const ExportOptions& o) {
+  const std::vector<std::string> taken = EntriesInPacketFilesPlace(o.TargetDir);
+  for (const std::string& name : taken) {
+    screen::ConsoleWrite("\a" + o.TargetDir);
+    screen::ConsoleWriteData(name);  // a name from the directory: data
+    screen::ConsoleWriteLine(" is not a plain file: no packet built");
+  }
+  if (taken.empty()) return true;
+  screen::Pause(kNoPacketPauseMs);
+  return false;
 }
 
 void ShowSettings(const ExportOptions& o, std::string_view command_line_name,
@@ -161,9 +179,13 @@ class Scan {
   }
 
   void Export(const board::MsgHeader& header, int area) {
+    constexpr std::string_view kExporting = "Exporting msg from ";
     std::string& line = exporting_line_[static_cast<std::size_t>(area)];
-    if (line.empty()) line = "Exporting msg from " + b_.areas[area].AreaName();
-    screen::ConsoleWriteLine(line);
+    if (line.empty()) line = std::string(kExporting) + b_.areas[area].AreaName();
+    // The area's name is data from the area file: its bytes shown as glyphs.
+    screen::ConsoleWrite(kExporting);
+    screen::ConsoleWriteData(std::string_view(line).substr(kExporting.size()));
+    screen::ConsoleWriteLine();
     const std::uint32_t block = messages_.WriteMessage(header, b_.msg_txt);
     indexes_.AddIndexEntries(block, header.AreaNumber(), messages_.LastQwkTo());
     // A header whose area lies outside 1..200 has no last-read word to move.
@@ -191,7 +213,7 @@ class Scan {
 void RunExport(const ExportOptions& o, std::string_view command_line_name, board::BoardSession& b,
                board::UserSession& u) {
   const platform::LocalDateTime started = platform::CurrentClock().Now();
-  if (!MoveOlderPacket(o)) return;
+  if (!PacketFilesPlaceFree(o) || !MoveOlderPacket(o)) return;
   ShowSettings(o, command_line_name, u.user);
 
   IndexFiles indexes;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "export/packet_files.h"
 #include "platform/dos_path.h"
 #include "platform/files.h"
 #include "platform/run_error.h"
@@ -30,17 +31,6 @@ bool SameName(std::string_view name, std::string_view key) {
 void CreateOrEnd(platform::OutputFile& file, const std::string& path) {
   const int error = file.Create(path);
   if (error != 0) platform::RunTimeError(error, path, "cannot create the index file");
-}
-
-// An area index file's name, 001.NDX to 200.NDX, in any case.
-bool IsAreaIndexName(std::string_view name) {
-  if (name.size() != 7 || text::UpperCase(name.substr(3)) != ".NDX") return false;
-  int area = 0;
-  for (char c : name.substr(0, 3)) {
-    if (c < '0' || c > '9') return false;
-    area = area * 10 + (c - '0');
-  }
-  return area >= 1 && area <= 200;
 }
 
 // Area index files left in the target directory by an earlier run (one

@@ -1,6 +1,8 @@
 // The import's own options, read from the command line by the entry.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace importer {
@@ -13,6 +15,11 @@ struct ImportOptions {
   bool StripTearLines = false;    // /S
   bool MarkEchoExported = false;  // /E
   bool NoViaLine = false;         // /NOVIA
+  // /MAX:n: a packet of more than n replies is refused whole.
+  std::optional<std::uint32_t> MaxReplies;
+  // The words that are not options: the user whose upload the packet is.
+  // Empty: the sysop's own packet, whose From fields and areas are trusted.
+  std::string UploaderName;
 };
 
 }  // namespace importer

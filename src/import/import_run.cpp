@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "archiver/archiver_runs.h"
+#include "board/msgbase_append.h"
 #include "import/reply_posting.h"
 #include "import/reply_reader.h"
 #include "platform/dos_error.h"
@@ -12,6 +13,7 @@
 #include "platform/typed_file.h"
 #include "qwk/qwk_header_block.h"
 #include "screen/screen.h"
+#include "text/text_helpers.h"
 
 namespace importer {
 namespace {
@@ -55,19 +57,37 @@ void RemoveDirectoryOrEnd(std::string_view dos_path) {
     platform::RunTimeError(code, dos_path, "cannot remove the directory");
 }
 
+// Erases a file directly inside the work directory, through the directory
+// itself: a link put in the directory's place cannot send the erase
+// elsewhere.
+void EraseInWorkDirectoryOrEnd(const std::string& work_dir, const std::string& name) {
+  const int code = platform::EraseFileInDirectory(work_dir, name);
+  if (code != platform::kDosOk)
+    platform::RunTimeError(code, work_dir + "\\" + name, "cannot erase the file");
+}
+
 // A work directory left by an earlier run is emptied of its reply files and
 // removed; one that holds anything else ends the program there. False when
-// no work directory could be made (a plain file of that name, say): the
-// archiver would then take DM.WRK for a file name and unpack into the current
-// directory, over a file of the reply file's name.
+// no work directory could be made, or the name is held by anything but a
+// plain directory (a plain file, a link to a directory, ...), which is then
+// left as it is: the archiver would take DM.WRK for a file name and unpack
+// into the current directory, over a file of the reply file's name, or
+// unpack through the link; emptying it would erase the files of the
+// directory a link points at.
 bool PrepareWorkDirectory(const std::string& work_dir) {
-  if (platform::DirectoryExists(work_dir)) {
-    for (const std::string& name : platform::ListFiles(work_dir, "*.MSG"))
-      EraseOrEnd(work_dir + "\\" + name);
-    RemoveDirectoryOrEnd(work_dir);
+  switch (platform::EntryKindOf(work_dir)) {
+    case platform::EntryKind::kNone:
+      break;
+    case platform::EntryKind::kDirectory:
+      for (const std::string& name : platform::ListFiles(work_dir, "*.MSG"))
+        EraseInWorkDirectoryOrEnd(work_dir, name);
+      RemoveDirectoryOrEnd(work_dir);
+      break;
+    default:
+      return false;
   }
   platform::MakeDirectory(kWorkDirectory);
-  return platform::DirectoryExists(work_dir);
+  return platform::EntryKindOf(work_dir) == platform::EntryKind::kDirectory;
 }
 
 void ReportUnopenedReplyFile(const std::string& reply_file) {
@@ -82,25 +102,94 @@ ReaderOptions OptionsFrom(const ImportOptions& s) {
           .no_via_line = s.NoViaLine};
 }
 
-// Reads and posts every reply of the file. False when a reply that could
-// be read was left unposted (no such area, or the base stayed busy): the
-// packet then still holds something the board has not got. A corrupt reply
-// file ends the loop as well, but what follows the damage is lost either way,
-// so it does not count here.
+// The most text records one reply can take: its text is at most 100 chunks
+// of 80 characters.
+const std::uint32_t kMostRecordsOfOneReply =
+    board::TextRecordCount(std::string(static_cast<std::size_t>(kMaxChunks) * kChunkRoom, ' '));
+
+struct PacketNeed {
+  std::uint32_t replies = 0;  // every reply in the file, posted or not
+  board::BaseNeed base;       // of the replies that would be posted
+};
+
+// Works out, before anything is posted, what the replies of the file need of
+// the base: each one is read and made ready as the posting will, writing and
+// showing nothing. Where the reader would report damage the measuring stops
+// without a word, and the posting pass then reports it; a last reply whose
+// blocks run past the file's end counts as the longest a reply can be.
+PacketNeed MeasureReplies(board::BoardSession& board, const PostingRules& rules,
+                          const ReplyFile& file, const ReaderOptions& options) {
+  PacketNeed need;
+  ReaderState state;
+  Reply reply;
+  const std::uint32_t blocks = file.headers.SizeInRecords();
+  while (MoreReplies(state, file.headers)) {
+    const std::int64_t header = static_cast<std::int64_t>(state.HeaderRecord) + state.BlockCount;
+    qwk::QwkBlock block;
+    file.headers.Seek(static_cast<std::uint32_t>(header - 1));
+    file.headers.Read(block);
+    const std::int16_t count = ParseBlockCount(qwk::QwkHeaderBlock::Decode(block).QwkBlockCount);
+    if (count < 1) break;
+    ++need.replies;
+    if (header - 1 + count > static_cast<std::int64_t>(blocks)) {
+      ++need.base.messages;
+      need.base.text_records += kMostRecordsOfOneReply;
+      break;
+    }
+    ReadReply(state, file, options, reply);
+    if (state.ImportAborted) break;
+    if (PrepareReply(board, rules, reply).outcome != PostOutcome::kPosted) continue;
+    ++need.base.messages;
+    need.base.text_records += board::TextRecordCount(reply.text.Text());
+  }
+  return need;
+}
+
+void ReportNothingPosted(const std::string& line, const std::string& detail = {}) {
+  screen::ConsoleWriteLine("\a" + line);
+  if (!detail.empty()) screen::ConsoleWriteLine(detail);
+  screen::Pause(kNotPostedPauseMs);
+}
+
+// Whether the packet may be posted at all: not more replies than /MAX:
+// allows, and room in the base for every one of them. A refusal is shown.
+bool PacketFits(const ImportOptions& s, board::BoardSession& board, const PacketNeed& need) {
+  if (s.MaxReplies && need.replies > *s.MaxReplies) {
+    ReportNothingPosted(s.RepFileName + " holds more than " + std::to_string(*s.MaxReplies) +
+                        " replies: no reply posted");
+    return false;
+  }
+  const board::BaseFill fill = board::ReadBaseFill(board);
+  if (!board::BaseHolds(fill, need.base)) {
+    ReportNothingPosted("Message base too full for " + s.RepFileName + ": no reply posted",
+                        BaseFillLine(fill));
+    return false;
+  }
+  return true;
+}
+
+// Reads and posts every reply of the file, once the packet is known to fit.
+// False when a reply that could be read was left unposted (no such area, not
+// the uploader's to post, no room, or the base stayed busy): the packet then
+// still holds something the board has not got. A corrupt reply file ends
+// the loop as well, but what follows the damage is lost either way, so it
+// does not count here.
 bool PostAllReplies(const ImportOptions& s, board::BoardSession& board,
-                    platform::TypedFile& headers, platform::TypedFile& texts,
-                    const std::string& base) {
+                    const board::UserSession* uploader, platform::TypedFile& headers,
+                    platform::TypedFile& texts, const std::string& base) {
   const ReaderOptions options = OptionsFrom(s);
+  const PostingRules rules{.mark_echo_exported = s.MarkEchoExported, .uploader = uploader};
   const ReplyFile file{headers, texts, base};
+  if (!PacketFits(s, board, MeasureReplies(board, rules, file, options))) return false;
   ReaderState state;
   Reply reply;
   bool all_posted = true;
   while (MoreReplies(state, headers)) {
     ReadReply(state, file, options, reply);
     if (state.ImportAborted) break;
-    const PostOutcome outcome = PostReply(board, s.MarkEchoExported, reply);
+    const PostOutcome outcome = PostReply(board, rules, reply);
     if (outcome != PostOutcome::kPosted) all_posted = false;
-    if (outcome == PostOutcome::kBaseBusy) break;
+    if (outcome == PostOutcome::kBaseBusy || outcome == PostOutcome::kBaseFull) break;
   }
   return all_posted;
 }
@@ -111,7 +200,8 @@ std::string WorkDirectoryPath() {
   return platform::JoinDosPath(platform::CurrentDirectory(), kWorkDirectory);
 }
 
-void ImportReplies(const ImportOptions& s, board::BoardSession& board) {
+void ImportReplies(const ImportOptions& s, board::BoardSession& board,
+                   const board::UserSession* uploader) {
   ShowSettings(s);
   const std::string base = archiver::PacketBaseName(s.RepFileName);
   const std::string work_dir = WorkDirectoryPath();
@@ -131,7 +221,13 @@ void ImportReplies(const ImportOptions& s, board::BoardSession& board) {
   const int code = texts.Open();
   if (code != platform::kDosOk) platform::RunTimeError(code, reply_file, "cannot open the file");
 
-  const bool all_posted = PostAllReplies(s, board, headers, texts, base);
+  bool all_posted = false;
+  if (!s.UploaderName.empty() && uploader == nullptr) {
+    ReportNothingPosted(text::CapitaliseName(s.UploaderName) +
+                        " not found in user file: no reply posted");
+  } else {
+    all_posted = PostAllReplies(s, board, uploader, headers, texts, base);
+  }
   headers.Close();
   texts.Close();
 
@@ -143,7 +239,7 @@ void ImportReplies(const ImportOptions& s, board::BoardSession& board) {
       screen::Pause(kPacketKeptPauseMs);
     }
   }
-  EraseOrEnd(reply_file);
+  EraseInWorkDirectoryOrEnd(work_dir, base + ".MSG");
   RemoveDirectoryOrEnd(kWorkDirectory);
 }
 

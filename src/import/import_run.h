@@ -9,7 +9,14 @@
 // stops the reading; the replies before it stay posted and the clean-up
 // runs as after a normal end. A packet in which a readable reply was left
 // unposted (for no area of the board, or the message base lock not to be
-// had) is kept even with /K, with a bell line that says so. A work directory
+// had, not the uploader's to post, no room in the base) is kept even with
+// /K, with a bell line that says so.
+//
+// Before the first posting the run works out what the replies need of the
+// base; a packet the base cannot take whole, or one of more replies than
+// /MAX: allows, is not posted at all and kept. A packet uploaded by a user
+// (ImportOptions::UploaderName) is posted for him (reply_posting.h); when he
+// is not found (uploader null), nothing of it is posted and it is kept. A work directory
 // that cannot be made is reported as a reply file that cannot be opened,
 // before anything is unpacked. A file or directory that cannot be erased or
 // removed ends the program as a run-time error.
@@ -23,7 +30,10 @@
 
 namespace importer {
 
-void ImportReplies(const ImportOptions& options, board::BoardSession& board);
+// uploader: the user UploaderName names, null without a name or when he was
+// not found.
+void ImportReplies(const ImportOptions& options, board::BoardSession& board,
+                   const board::UserSession* uploader = nullptr);
 
 // The full path of DM.WRK: the current directory's full path joined to it by
 // one "\".

@@ -30,7 +30,9 @@ void AddOriginLine(ReplyText& text, const OriginLine& line) {
       text.Last().clear();
     }
   }
-  if (!line.wanted || line.origin_seen) return;
+  const bool own_origin_closes_the_text =
+      !line.closing_origin_address.empty() && line.closing_origin_address == line.address;
+  if (!line.wanted || own_origin_closes_the_text) return;
 
   const std::string origin =
       (line.tear_line_seen ? std::string(kOriginPrefix)

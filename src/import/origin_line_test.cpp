@@ -42,14 +42,22 @@ TEST(OriginLineTest, LineAfterTheText) {
   const OriginLine base{.origin_text = "North BBS", .address = "(2:280/4)", .wanted = true};
   OriginLine torn = base;
   torn.tear_line_seen = true;
-  OriginLine seen = base;
-  seen.origin_seen = true;
+  // The reply's last lines a tear line and an origin line: with the board's
+  // own address nothing is added; with another the board's lines follow.
+  OriginLine own = base;
+  own.closing_origin_address = "(2:280/4)";
+  OriginLine foreign = base;
+  foreign.closing_origin_address = "(9:9/9)";
+  OriginLine own_point = base;
+  own_point.closing_origin_address = "(2:280/4.1)";
   OriginLine unwanted = base;
   unwanted.wanted = false;
   const Case cases[] = {
       {base, "Hello\r\n\r---\r * Origin: North BBS (2:280/4)\r"},
       {torn, "Hello\r\n * Origin: North BBS (2:280/4)\r"},
-      {seen, "Hello\r\n"},
+      {own, "Hello\r\n"},
+      {foreign, "Hello\r\n\r---\r * Origin: North BBS (2:280/4)\r"},
+      {own_point, "Hello\r\n\r---\r * Origin: North BBS (2:280/4)\r"},
       {unwanted, "Hello\r\n"},
   };
   for (const Case& c : cases) {

@@ -69,8 +69,23 @@ std::uint16_t ReferenceNumber(std::string_view qwk_reference) {
   return WordNumber(qwk_reference).value_or(0);
 }
 
+std::string WithControlsAsBlanks(std::string_view field) {
+  std::string out(field);
+  for (char& c : out) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 0x20 || code == 0x7F) c = ' ';
+  }
+  return out;
+}
+
 std::string StoredName(std::string_view qwk_name) {
-  return text::Cut(text::CapitaliseName(text::WithoutTrailingControls(qwk_name)), kNameRoom);
+  return text::Cut(
+      text::CapitaliseName(text::WithoutTrailingControls(WithControlsAsBlanks(qwk_name))),
+      kNameRoom);
+}
+
+std::string StoredSubject(std::string_view qwk_subject) {
+  return text::Cut(text::WithoutTrailingControls(WithControlsAsBlanks(qwk_subject)), kSubjectRoom);
 }
 
 board::MsgHeader ComposeHeader(const HeaderInputs& in) {
@@ -100,7 +115,7 @@ board::MsgHeader ComposeHeader(const HeaderInputs& in) {
   h.SetPostTime(qwk::PacketTime(in.now));
   h.SetToName(StoredName(in.block.QwkTo));
   h.SetFromName(StoredName(in.block.QwkFrom));
-  h.SetSubject(text::Cut(text::WithoutTrailingControls(in.block.QwkSubject), kSubjectRoom));
+  h.SetSubject(StoredSubject(in.block.QwkSubject));
   return h;
 }
 

@@ -30,9 +30,18 @@ std::optional<NetDestination> ParseNetDestination(std::string_view first_chunk);
 // a number of 0 to 65535.
 std::uint16_t ReferenceNumber(std::string_view qwk_reference);
 
-// A QwkTo or QwkFrom field as the base stores it: without trailing
-// characters 0 to 32, capitalised, at most 35 characters.
+// A header field with every control character (0 to 31, and 127) made a
+// blank: a name or subject never carries ESC, BEL, CR or LF into the base,
+// where they would act on whatever screen or program shows them.
+std::string WithControlsAsBlanks(std::string_view field);
+
+// A QwkTo or QwkFrom field as the base stores it: control characters made
+// blanks, without trailing blanks, capitalised, at most 35 characters.
 std::string StoredName(std::string_view qwk_name);
+
+// A QwkSubject field as the base stores it: control characters made blanks,
+// without trailing blanks, case unchanged, at most 72 characters.
+std::string StoredSubject(std::string_view qwk_subject);
 
 struct HeaderInputs {
   const qwk::QwkHeaderBlock& block;

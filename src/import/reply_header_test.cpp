@@ -84,6 +84,36 @@ TEST(ReplyHeaderTest, FullWidthNamesFitTheirFields) {
   EXPECT_EQ(StoredName(std::string(40, 'x')).size(), 35u);
 }
 
+TEST(ReplyHeaderTest, ControlCharactersInNamesAndSubjectsBecomeBlanks) {
+  struct Case {
+    std::string to, from, subject;
+    std::string stored_to, stored_from, stored_subject;
+  };
+  const Case cases[] = {
+      {"JOE\x1B[2JBLOW", "SAM\aSYSOP", "Hi\r\nthere\x7F!",  //
+       "Joe [2Jblow", "Sam Sysop", "Hi  there !"},
+      {std::string("\x00\x01\x1F", 3) + "ANN", "MARY\x08\x08X", "\x1B[5mBlink\x1B[0m", "   Ann",
+       "Mary  X", " [5mBlink [0m"},
+      // Trailing ones go with the trailing blanks; high characters stay.
+      {"BOB\r\n", "\x99ZIL\x07",
+       "Re: \x81"
+       "ber\x1A",  //
+       "Bob", "\x99zil",
+       "Re: \x81"
+       "ber"},
+  };
+  for (const Case& c : cases) {
+    qwk::QwkHeaderBlock block = Block();
+    block.QwkTo = c.to;
+    block.QwkFrom = c.from;
+    block.QwkSubject = c.subject;
+    const board::MsgHeader h = ComposeHeader(Inputs(block, board::kAreaEchomail));
+    EXPECT_EQ(h.ToName(), c.stored_to) << c.to;
+    EXPECT_EQ(h.FromName(), c.stored_from) << c.from;
+    EXPECT_EQ(h.Subject(), c.stored_subject) << c.subject;
+  }
+}
+
 TEST(ReplyHeaderTest, ReferenceNumbers) {
   struct Case {
     std::string field;

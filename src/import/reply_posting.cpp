@@ -3,7 +3,10 @@
 #include <string>
 
 #include "board/area_files.h"
+#include "board/area_rights.h"
+#include "board/board_open.h"
 #include "board/msgbase_append.h"
+#include "board/msgbase_reader.h"
 #include "board/region_lock.h"
 #include "import/origin_line.h"
 #include "import/reply_header.h"
@@ -17,6 +20,7 @@ namespace {
 constexpr std::size_t kNameColumn = 27;
 constexpr std::size_t kSubjectShown = 25;
 constexpr std::uint8_t kOriginLineOption = 0x01;
+constexpr std::size_t kQwkNameWidth = 25;  // the From field of a header block
 
 std::string Padded(std::string s, std::size_t width) {
   if (s.size() < width) s.resize(width, ' ');
@@ -31,11 +35,15 @@ std::string_view KindName(std::uint8_t kind) {
 
 void ShowProgress(const board::MsgHeader& h, const board::AreaRecord& area, int area_number,
                   std::uint8_t kind) {
-  screen::ConsoleWriteLine(
-      "Posting message #" + std::to_string(static_cast<std::int16_t>(h.MsgNumber())) + " to " +
-      area.AreaName() + " - Board " + std::to_string(area_number) + std::string(KindName(kind)));
-  screen::ConsoleWriteLine(Padded(h.FromName(), kNameColumn) + Padded(h.ToName(), kNameColumn) +
+  // Names, subject and area name come from the reply and the area file:
+  // shown as data, every byte as its glyph.
+  screen::ConsoleWrite("Posting message #" +
+                       std::to_string(static_cast<std::int16_t>(h.MsgNumber())) + " to ");
+  screen::ConsoleWriteData(area.AreaName());
+  screen::ConsoleWriteLine(" - Board " + std::to_string(area_number) + std::string(KindName(kind)));
+  screen::ConsoleWriteData(Padded(h.FromName(), kNameColumn) + Padded(h.ToName(), kNameColumn) +
                            text::Cut(h.Subject(), kSubjectShown));
+  screen::ConsoleWriteLine();
 }
 
 void ReportNotPosted(const std::string& line) {
@@ -43,56 +51,158 @@ void ReportNotPosted(const std::string& line) {
   screen::Pause(kNotPostedPauseMs);
 }
 
-PostOutcome NoSuchArea(int area_number) {
-  ReportNotPosted("Conference " + std::to_string(area_number) +
-                  " is no message area: reply not posted");
-  return PostOutcome::kNoSuchArea;
+PreparedReply NotPosted(PostOutcome outcome, std::string line) {
+  PreparedReply p;
+  p.outcome = outcome;
+  p.refusal = std::move(line);
+  return p;
+}
+
+PreparedReply NoSuchArea(int area_number) {
+  return NotPosted(PostOutcome::kNoSuchArea, "Conference " + std::to_string(area_number) +
+                                                 " is no message area: reply not posted");
+}
+
+PreparedReply Refused(const board::AreaRecord& area, std::string_view reason) {
+  return NotPosted(PostOutcome::kRefused,
+                   "Reply to " + area.AreaName() + " not posted: " + std::string(reason));
+}
+
+// Why the uploader may not post this reply into the area; empty when he may.
+std::string_view UploaderRefusal(const board::AreaRecord& area, const board::UserRecord& user,
+                                 const qwk::QwkHeaderBlock& block) {
+  const board::AreaRefusal refusal = board::WriteRefusal(area, user);
+  if (refusal != board::AreaRefusal::kNone) return board::RefusalReason(refusal);
+  // Posted in public, a private reply would show what its writer meant for
+  // one reader only.
+  const bool private_reply = block.QwkStatus == '*' || block.QwkStatus == '+';
+  if (private_reply && area.AreaPrivacy() == board::kAreaPublicOnly)
+    return "private reply, public area";
+  return {};
+}
+
+// The uploader's name as USERS.BBS holds it, or his handle where the area
+// forces handles, or allows aliases and the reply is from that handle.
+std::string UploaderName(const board::AreaRecord& area, const board::UserRecord& user,
+                         const qwk::QwkHeaderBlock& block) {
+  const std::string handle = user.Handle();
+  if (!text::TrimBlanks(handle).empty()) {
+    if ((area.AreaOptions() & board::kAreaForcesHandles) != 0) return handle;
+    const std::string from_key = text::MatchKey(text::WithoutTrailingControls(block.QwkFrom));
+    const bool from_handle = from_key == text::MatchKey(text::Cut(handle, kQwkNameWidth));
+    if ((area.AreaOptions() & board::kAreaAllowsAliases) != 0 && from_handle) return handle;
+  }
+  return user.UserName();
+}
+
+// A netmail reply without a valid NET> line goes back where the message it
+// replies to came from: that number in the same area. False when there is
+// no such message, or it names no origin.
+bool DestinationFromRepliedMessage(board::BoardSession& b, int area_number,
+                                   board::MsgHeader& header) {
+  const std::uint16_t number = header.ReplyToNumber();
+  if (number == 0 || number > board::kHighestMsgNumber) return false;
+  // Other nodes may have posted since the files were opened.
+  board::ReopenOrEnd(b.msg_idx);
+  board::ReopenOrEnd(b.msg_hdr);
+  board::MsgHeader replied;
+  if (!board::FindMessageHeader(b.msg_idx, b.msg_hdr, static_cast<std::uint8_t>(area_number),
+                                static_cast<std::int16_t>(number), replied)) {
+    return false;
+  }
+  if (replied.OrigZone() == 0 && replied.OrigNet() == 0 && replied.OrigNode() == 0) return false;
+  header.SetDestZone(replied.OrigZone());
+  header.SetDestNet(replied.OrigNet());
+  header.SetDestNode(replied.OrigNode());
+  return true;
 }
 
 }  // namespace
 
-PostOutcome PostReply(board::BoardSession& b, bool mark_echo_exported, Reply& reply) {
+std::string BaseFillLine(const board::BaseFill& fill) {
+  return "Base full (#" + std::to_string(fill.high_msg_number) + " of " +
+         std::to_string(board::kHighestMsgNumber) + ", " + std::to_string(fill.text_records) +
+         " of " + std::to_string(board::kMaxBaseRecords) + " text records): needs packing";
+}
+
+PreparedReply PrepareReply(board::BoardSession& b, const PostingRules& rules, Reply& reply) {
   const qwk::QwkHeaderBlock block = qwk::QwkHeaderBlock::Decode(reply.header_block);
 
   // The whole conference word names the area: a high byte that is not 0
   // would otherwise put the reply into an unrelated area.
   const int area_number = block.QwkConference;
   if (area_number < 1 || area_number > board::kAreaCount) return NoSuchArea(area_number);
-  board::AreaRecord area;
-  board::ReadAreaRecord(b.ra_directory, area_number, area);
+  PreparedReply p;
+  p.area_number = area_number;
+  board::ReadAreaRecord(b.ra_directory, area_number, p.area);
+  const board::AreaRecord& area = p.area;
   if (area.AreaName().empty()) return NoSuchArea(area_number);  // an unused area slot
-  const std::uint8_t kind = b.areas[area_number].AreaKind();
+  if (rules.uploader != nullptr) {
+    const std::string_view refusal = UploaderRefusal(area, rules.uploader->user, block);
+    if (!refusal.empty()) return Refused(area, refusal);
+  }
+  p.kind = b.areas[area_number].AreaKind();
   const board::BoardConfig::NetAddress address = board::AreaAddress(b.config, area);
 
-  if (kind == board::kAreaEchomail) {
+  p.header = ComposeHeader({.block = block,
+                            .area = static_cast<std::uint8_t>(area_number),
+                            .area_kind = p.kind,
+                            .area_privacy = area.AreaPrivacy(),
+                            .address = address,
+                            .mark_echo_exported = rules.mark_echo_exported,
+                            .first_chunk = reply.text.Chunk(1),
+                            .now = platform::CurrentClock().Now()});
+  if (p.kind == board::kAreaNetmail && !ParseNetDestination(reply.text.Chunk(1)) &&
+      !DestinationFromRepliedMessage(b, area_number, p.header)) {
+    return Refused(area, "no NET> line, no message replied to");
+  }
+  if (rules.uploader != nullptr)
+    p.header.ReplaceFromName(UploaderName(area, rules.uploader->user, block));
+
+  if (p.kind == board::kAreaEchomail) {
     const std::string origin =
         area.AreaOrigin().empty() ? b.config.DefaultOrigin() : area.AreaOrigin();
     AddOriginLine(reply.text, {.origin_text = origin,
                                .address = OriginAddress(address),
                                .wanted = (area.AreaOptions() & kOriginLineOption) != 0,
                                .tear_line_seen = reply.TearLineSeen,
-                               .origin_seen = reply.OriginSeen});
+                               .closing_origin_address = reply.ClosingOriginAddress});
   }
-  board::MsgHeader header = ComposeHeader({.block = block,
-                                           .area = static_cast<std::uint8_t>(area_number),
-                                           .area_kind = kind,
-                                           .area_privacy = area.AreaPrivacy(),
-                                           .address = address,
-                                           .mark_echo_exported = mark_echo_exported,
-                                           .first_chunk = reply.text.Chunk(1),
-                                           .now = platform::CurrentClock().Now()});
+  return p;
+}
+
+PostOutcome PostReply(board::BoardSession& b, const PostingRules& rules, Reply& reply) {
+  const PreparedReply p = PrepareReply(b, rules, reply);
+  if (p.outcome != PostOutcome::kPosted) {
+    ReportNotPosted(p.refusal);
+    return p.outcome;
+  }
+  board::MsgHeader header = p.header;
+  const std::string text = reply.text.Text();
 
   if (!board::LockMessageBase(b)) {
-    ReportNotPosted("Message base busy: reply to " + area.AreaName() +
+    ReportNotPosted("Message base busy: reply to " + p.area.AreaName() +
                     " not posted, import stopped");
     return PostOutcome::kBaseBusy;
   }
-  const board::AppendedMessage appended = board::AppendMessage(
-      b, header, reply.text.Text(),
-      [&](const board::MsgHeader& numbered) { ShowProgress(numbered, area, area_number, kind); });
-  if (kind == board::kAreaEchomail)
+  // Checked under the lock: other nodes may have filled the base since the
+  // import measured the packet.
+  const board::BaseFill fill = board::ReadBaseFill(b);
+  if (!board::BaseHolds(fill, {.messages = 1, .text_records = board::TextRecordCount(text)})) {
+    board::UnlockMessageBase(b);
+    screen::ConsoleWriteLine("\aMessage base full: reply to " + p.area.AreaName() +
+                             " not posted, import stopped");
+    screen::ConsoleWriteLine(BaseFillLine(fill));
+    screen::Pause(kNotPostedPauseMs);
+    return PostOutcome::kBaseFull;
+  }
+  const board::AppendedMessage appended =
+      board::AppendMessage(b, header, text, [&](const board::MsgHeader& numbered) {
+        ShowProgress(numbered, p.area, p.area_number, p.kind);
+      });
+  if (p.kind == board::kAreaEchomail)
     board::AppendPending(b, board::PendingList::kEchomail, appended.header_record);
-  if (kind == board::kAreaNetmail)
+  if (p.kind == board::kAreaNetmail)
     board::AppendPending(b, board::PendingList::kNetmail, appended.header_record);
   board::UnlockMessageBase(b);
   return PostOutcome::kPosted;

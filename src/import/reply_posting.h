@@ -4,14 +4,26 @@
 // MSGINFO.BBS counted up and the message entered in ECHOMAIL.BBS or
 // NETMAIL.BBS. Two progress lines go to the console output stream.
 //
+// A packet uploaded by a user is posted under his name (or his handle where
+// the area asks for it), and only where he may read and write
+// (board/area_rights.h); without an uploader the packet is the sysop's own
+// and its From fields and areas are trusted.
+//
+// A netmail reply without a valid NET> line goes to the origin address of
+// the message it replies to, that number in the same area.
+//
 // A reply whose conference is no area of the board (outside 1..200, or an
-// unused area slot) is not posted; nor is one for which the lock cannot be
-// had after all its retries. Each of these is reported by a bell line and a
-// pause, and nothing is written. A failed file operation ends the program as
-// a run-time error.
+// unused area slot) is not posted; nor is one the uploader may not post, a
+// netmail reply with no destination, one the base has no room for, or one
+// for which the lock cannot be had after all its retries. Each of these is
+// reported by a bell line and a pause, and nothing is written. A failed file
+// operation ends the program as a run-time error.
 #pragma once
 
+#include <string>
+
 #include "board/board_session.h"
+#include "board/msgbase_append.h"
 #include "import/reply_reader.h"
 
 namespace importer {
@@ -21,11 +33,38 @@ inline constexpr std::uint32_t kNotPostedPauseMs = 2500;
 enum class PostOutcome {
   kPosted,
   kNoSuchArea,  // passed over; the import goes on with the next reply
+  kRefused,     // not the uploader's to post, or no netmail destination: passed over
   kBaseBusy,    // the lock could not be had: the import stops
+  kBaseFull,    // no room for it in the base: the import stops
 };
 
+struct PostingRules {
+  bool mark_echo_exported = false;               // /E
+  const board::UserSession* uploader = nullptr;  // null: the sysop's own packet
+};
+
+// A reply made ready for the base: its area, and its header composed, its
+// text with the origin line in place; or why it is not to be posted.
+struct PreparedReply {
+  PostOutcome outcome = PostOutcome::kPosted;  // kPosted, kNoSuchArea or kRefused
+  std::string refusal;                         // the line that says why, without the bell
+  int area_number = 0;
+  board::AreaRecord area;
+  std::uint8_t kind = 0;
+  board::MsgHeader header;
+};
+
+// Everything of the posting that writes nothing and shows nothing: the
+// import also uses it to work out, before the first posting, what the
+// packet needs of the base. The origin line goes into reply.text.
+PreparedReply PrepareReply(board::BoardSession& board, const PostingRules& rules, Reply& reply);
+
+// How full the base is and that it needs packing, for the line of a packet
+// or a reply the base has no room for.
+std::string BaseFillLine(const board::BaseFill& fill);
+
 // Posts the reply last read into the board's base; its text gets the origin
-// line in place. mark_echo_exported is /E.
-PostOutcome PostReply(board::BoardSession& board, bool mark_echo_exported, Reply& reply);
+// line in place.
+PostOutcome PostReply(board::BoardSession& board, const PostingRules& rules, Reply& reply);
 
 }  // namespace importer

@@ -59,7 +59,7 @@ class ReplyPostingTest : public testsupport::BoardTest {
       r.text.SetChunk(++n, spec.text.substr(at));
     r.text.SetChunkCount(n);
     r.TearLineSeen = tear_line_seen_;
-    return PostReply(session, mark_echo_exported_, r);
+    return PostReply(session, {.mark_echo_exported = mark_echo_exported_}, r);
   }
 
   static std::string StatusText() { return testsupport::StatusWindowText(); }
@@ -257,6 +257,25 @@ TEST_F(ReplyPostingTest, BusyBaseWritesNothing) {
   for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(File(files[i]), before[i]) << files[i];
   EXPECT_FALSE(std::filesystem::exists(dir + "ECHOMAIL.BBS"));
   EXPECT_NE(StatusText().find("Message base busy: reply to Fido Chat not posted, import stopped"),
+            std::string::npos)
+      << StatusText();
+}
+
+TEST_F(ReplyPostingTest, FullBaseWritesNothing) {
+  // Another node took the last number after the import measured the packet.
+  spec_.info.high = 32767;
+  Open();
+  const char* files[] = {"MSGINFO.BBS", "MSGIDX.BBS", "MSGTOIDX.BBS", "MSGHDR.BBS", "MSGTXT.BBS"};
+  std::vector<Bytes> before;
+  for (const char* f : files) before.push_back(File(f));
+  EXPECT_EQ(Post({.conference = kEcho, .text = "x"}), PostOutcome::kBaseFull);
+  for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(File(files[i]), before[i]) << files[i];
+  EXPECT_FALSE(std::filesystem::exists(dir + "ECHOMAIL.BBS"));
+  EXPECT_FALSE(session.lock_handle.IsOpen());
+  EXPECT_NE(StatusText().find("Message base full: reply to Fido Chat not posted, import stopped"),
+            std::string::npos)
+      << StatusText();
+  EXPECT_NE(StatusText().find("Base full (#32767 of 32767, 3 of 65536 text records)"),
             std::string::npos)
       << StatusText();
 }

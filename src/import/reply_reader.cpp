@@ -4,16 +4,13 @@
 #include <string>
 
 #include "import/decimal_text.h"
+#include "import/reply_trailer.h"
 #include "screen/screen.h"
 #include "text/text_helpers.h"
 
 namespace importer {
 namespace {
 
-using qwk::kQwkBlockSize;
-
-constexpr std::string_view kTearLine = "\xE3---\xE3";
-constexpr std::string_view kOriginStart = "\xE3 * Origin";
 constexpr std::string_view kViaLine = "[Via DeskMail v3.0]";
 constexpr std::string_view kOwnTearLine = "--- DeskMail";
 constexpr char kLineEnd = '\xE3';
@@ -40,9 +37,12 @@ bool ReadNextBlock(platform::TypedFile& file, qwk::QwkBlock& block) {
   return true;
 }
 
-// What takes the place of a tear line and everything after it.
-std::string OwnTrailer(bool no_via_line) {
-  std::string trailer(1, kLineEnd);
+// What takes the place of the closing trailer that /S strips: a line end
+// (none when the trailer was the whole text), the via line unless /NOVIA,
+// and the program's own tear line.
+std::string OwnTrailer(bool no_via_line, bool after_text) {
+  std::string trailer;
+  if (after_text) trailer += kLineEnd;
   if (!no_via_line) trailer += std::string(kViaLine) + kLineEnd;
   trailer += std::string(kOwnTearLine) + kLineEnd;
   return trailer;
@@ -50,42 +50,40 @@ std::string OwnTrailer(bool no_via_line) {
 
 // Reads the text blocks of the reply whose header is at state.HeaderRecord.
 // False when a block could not be read.
+//
+// The lines of the text are judged on the QWK text itself, before anything
+// in it is replaced: a tagline marked with a high character is still one
+// under /H. Without /S the text is translated block by block and nothing is
+// read past the point where it is cut as too long; with /S the whole text
+// is read first, since its closing trailer is known only at its end.
 bool ReadTextBlocks(const ReaderState& state, const ReplyFile& file, const ReaderOptions& options,
                     Reply& out) {
   file.texts.Seek(static_cast<std::uint32_t>(state.HeaderRecord));  // block HeaderRecord + 1
   ChunkFiller filler(out.text, options.strip);
-  // The window over the end of the previous block and the start of this one
-  // finds a tear line or origin line that spans a block boundary.
-  std::string previous(kQwkBlockSize, ' ');
+  std::string qwk_text;
+  bool cut = false;
   for (int i = 1; i < state.BlockCount; ++i) {
     qwk::QwkBlock block;
     if (!ReadNextBlock(file.texts, block)) return false;
-    std::string current(block.begin(), block.end());
-    const std::string window = previous + current.substr(0, kQwkBlockSize - 1);
-    bool last_block = false;
-    const std::size_t tear = window.find(kTearLine);
-    if (tear != std::string::npos) {
-      out.TearLineSeen = true;
-      if (options.strip_tear_lines) {
-        last_block = true;
-        // A tear line that begins in the previous block leaves this one whole.
-        if (tear >= kQwkBlockSize) {
-          current.resize(tear - kQwkBlockSize);
-          current += OwnTrailer(options.no_via_line);
-        }
-      }
-    }
-    if (!last_block) {
-      if (!options.strip_tear_lines && window.find(kOriginStart) != std::string::npos)
-        out.OriginSeen = true;
-      previous = current;
-    }
-    if (!filler.Add(current)) {
-      // Cut as too long: whatever tear line was seen is gone with the rest.
-      out.TearLineSeen = false;
+    const std::string_view characters(reinterpret_cast<const char*>(block.data()), block.size());
+    qwk_text += characters;
+    if (!options.strip_tear_lines && !filler.Add(characters)) {
+      cut = true;
       break;
     }
-    if (last_block) break;
+  }
+  if (options.strip_tear_lines) {
+    const ClosingTrailer trailer = FindClosingTrailer(qwk_text);
+    if (trailer.found) {
+      qwk_text.resize(trailer.start);
+      qwk_text += OwnTrailer(options.no_via_line, trailer.start > 0);
+    }
+    cut = !filler.Add(qwk_text);
+  }
+  // A text cut as too long has lost its last lines with the rest.
+  if (!cut) {
+    out.TearLineSeen = FindClosingTrailer(qwk_text).found;
+    out.ClosingOriginAddress = ClosingOriginAddress(qwk_text);
   }
   FinishText(out.text);
   return true;
@@ -107,6 +105,7 @@ std::int16_t ParseBlockCount(std::string_view field) {
 void ReadReply(ReaderState& state, const ReplyFile& file, const ReaderOptions& options,
                Reply& out) {
   out.TearLineSeen = false;
+  out.ClosingOriginAddress.clear();
   state.HeaderRecord += state.BlockCount;
   file.headers.Seek(static_cast<std::uint32_t>(state.HeaderRecord - 1));
   if (!ReadNextBlock(file.headers, out.header_block)) {
@@ -120,7 +119,6 @@ void ReadReply(ReaderState& state, const ReplyFile& file, const ReaderOptions& o
     return;
   }
   out.text.Clear();
-  out.OriginSeen = false;
   if (!ReadTextBlocks(state, file, options, out)) ReportUnreadable(state, file);
 }
 

@@ -4,15 +4,19 @@
 // as the header's block count says, less one.
 //
 // ReadReply turns a reply's QWK text into chunks of CR LF lines (reply_text.h),
-// strips low and high characters, notes a tear line ("---" on a line of its
-// own) and an origin line, and with StripTearLines puts the program's own
-// trailer in place of the tear line and everything after it. A header or
-// text block that cannot be read, or a block count that is no number or
-// below 1, is reported on the console output stream with a bell, paused
-// over, and sets ImportAborted; nothing is ever read past the file's end.
+// strips low and high characters, and judges its last lines by the line
+// rules of reply_trailer.h: whether it ends in a closing trailer with a tear
+// line, and whether its last lines are a tear line and an origin line. With
+// StripTearLines the closing trailer (tear line, taglines, empty lines) gives
+// way to the program's own trailer; a tear line followed by text is a
+// divider and stays. A header or text block that cannot be read, or a block
+// count that is no number or below 1, is reported on the console output
+// stream with a bell, paused over, and sets ImportAborted; nothing is ever
+// read past the file's end.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "import/reply_text.h"
@@ -39,8 +43,13 @@ struct ReaderOptions {
 struct Reply {
   qwk::QwkBlock header_block{};
   ReplyText text;
+  // The text ends in a closing trailer with a tear line (the reader's own,
+  // or the program's under StripTearLines): an origin line may follow it
+  // directly, without a second tear line.
   bool TearLineSeen = false;
-  bool OriginSeen = false;
+  // When the text's last lines are a tear line and an origin line: the
+  // address in brackets that ends the origin line; otherwise empty.
+  std::string ClosingOriginAddress;
 };
 
 // The reply file as the reader uses it: opened twice with 128-byte records,

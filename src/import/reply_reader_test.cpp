@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,24 @@ class ReplyReaderTest : public ::testing::Test {
     return replies;
   }
 
+  // A one-reply file of each case's text, read with its options.
+  struct TextCase {
+    std::string text;
+    ReaderOptions options;
+    std::string out;
+    bool tear_line;
+    std::string closing_origin;
+  };
+  void ExpectReadAs(std::span<const TextCase> cases) {
+    for (const TextCase& c : cases) {
+      const auto replies = ReadAll(testsupport::ReplyFileBytes({{.text = c.text}}), c.options);
+      ASSERT_EQ(replies.size(), 1u);
+      EXPECT_EQ(replies[0].text.Text(), c.out) << c.text;
+      EXPECT_EQ(replies[0].TearLineSeen, c.tear_line) << c.text;
+      EXPECT_EQ(replies[0].ClosingOriginAddress, c.closing_origin) << c.text;
+    }
+  }
+
   static std::string StatusText() { return testsupport::StatusWindowText(); }
   static bool Shown(const std::string& line) {
     return StatusText().find(line) != std::string::npos;
@@ -78,69 +97,100 @@ TEST_F(ReplyReaderTest, HeaderBlockAndStateCarryFromReplyToReply) {
 }
 
 TEST_F(ReplyReaderTest, TearLinesTaglinesAndOriginLines) {
-  struct Case {
-    std::string text;
-    ReaderOptions options;
-    std::string out;
-    bool tear_line, origin;
-  };
-  const std::string reply = QwkLines({"Hello there", "---", "my tagline"});
-  const Case cases[] = {
-      {reply, kStrip, "Hello there\r\n[Via DeskMail v3.0]\r\n--- DeskMail\r\n", true, false},
-      {reply, kStripNoVia, "Hello there\r\n--- DeskMail\r\n", true, false},
-      {reply, kKeep, "Hello there\r\n---\r\nmy tagline\r\n", true, false},
+  const std::string reply = QwkLines({"Hello there", "---", "... my tagline"});
+  // As an offline reader writes a reply: a blank line, its tagline, its tear line.
+  const std::string reader =
+      QwkLines({"Hi Sam,", "see you there.", "", "... A tagline", "--- MultiMail/Linux v0.52"});
+  const TextCase cases[] = {
+      {reply, kStrip, "Hello there\r\n[Via DeskMail v3.0]\r\n--- DeskMail\r\n", true, ""},
+      {reply, kStripNoVia, "Hello there\r\n--- DeskMail\r\n", true, ""},
+      {reply, kKeep, "Hello there\r\n---\r\n... my tagline\r\n", true, ""},
+      {reader, kStrip, "Hi Sam,\r\nsee you there.\r\n[Via DeskMail v3.0]\r\n--- DeskMail\r\n", true,
+       ""},
+      {reader, kKeep,
+       "Hi Sam,\r\nsee you there.\r\n\r\n... A tagline\r\n--- MultiMail/Linux v0.52\r\n", true, ""},
+      // Taglines and empty lines after the tear line belong to the trailer too.
+      {QwkLines({"Hi", "--- Reader 1.0", "", " \xFE Reader 1.0 \xFE tag", ""}), kStripNoVia,
+       "Hi\r\n--- DeskMail\r\n", true, ""},
+      // A tear line followed by text is a divider: the text stays whole, and
+      // only a trailer after it goes.
+      {QwkLines({"Part one", "---", "Part two", "... tag"}), kStrip,
+       "Part one\r\n---\r\nPart two\r\n... tag\r\n", false, ""},
+      {QwkLines({"Hello there", "---", "my tagline"}), kStrip,
+       "Hello there\r\n---\r\nmy tagline\r\n", false, ""},
+      {QwkLines({"Part one", "---", "Part two", "", "... tag", "--- Reader"}), kStripNoVia,
+       "Part one\r\n---\r\nPart two\r\n--- DeskMail\r\n", true, ""},
+      // A trailer that is the whole text leaves the program's own alone.
+      {QwkLines({"... tag", "--- Reader"}), kStrip, "[Via DeskMail v3.0]\r\n--- DeskMail\r\n", true,
+       ""},
+      // Only "---" alone or followed by a blank is a tear line.
+      {QwkLines({"a", "--- "}), kStripNoVia, "a\r\n--- DeskMail\r\n", true, ""},
+      {QwkLines({"a", "----"}), kStrip, "a\r\n----\r\n", false, ""},
+      {QwkLines({"a", "---x"}), kStrip, "a\r\n---x\r\n", false, ""},
+      {QwkLines({"---", "text"}), kStrip, "---\r\ntext\r\n", false, ""},
+      // An origin line is no tagline: /S leaves it and its tear line as text.
       {QwkLines({"Hi", "---", " * Origin: Far away (1:2/3)"}), kKeep,
-       "Hi\r\n---\r\n * Origin: Far away (1:2/3)\r\n", true, true},
-      // With /S the origin line goes with the tear line and is not noted.
+       "Hi\r\n---\r\n * Origin: Far away (1:2/3)\r\n", false, "(1:2/3)"},
       {QwkLines({"Hi", "---", " * Origin: Far away (1:2/3)"}), kStrip,
-       "Hi\r\n[Via DeskMail v3.0]\r\n--- DeskMail\r\n", true, false},
-      {QwkLines({"Hi", " * Origin: no tear line"}), kStrip, "Hi\r\n * Origin: no tear line\r\n",
-       false, false},
-      // On the very first line neither counts: no line end comes before it.
-      {QwkLines({"---", "text"}), kStrip, "---\r\ntext\r\n", false, false},
-      {QwkLines({" * Origin: x", "text"}), kKeep, " * Origin: x\r\ntext\r\n", false, false},
-      // Only a line that is exactly three dashes is a tear line.
-      {QwkLines({"a", "--- Reader 1.0", "b"}), kStrip, "a\r\n--- Reader 1.0\r\nb\r\n", false,
-       false},
-      {QwkLines({"a", "----", "b"}), kStrip, "a\r\n----\r\nb\r\n", false, false},
+       "Hi\r\n---\r\n * Origin: Far away (1:2/3)\r\n", false, "(1:2/3)"},
+      {QwkLines({"Hi", "--- R", " * Origin: Here (2:280/4)  ", "", ""}), kKeep,
+       "Hi\r\n--- R\r\n * Origin: Here (2:280/4)  \r\n\r\n\r\n", false, "(2:280/4)"},
+      // Only as the last lines, right after a tear line, does it count.
+      {QwkLines({"Hi", "---", " * Origin: Far away (1:2/3)", "more"}), kKeep,
+       "Hi\r\n---\r\n * Origin: Far away (1:2/3)\r\nmore\r\n", false, ""},
+      {QwkLines({"Hi", " * Origin: no tear line (1:2/3)"}), kKeep,
+       "Hi\r\n * Origin: no tear line (1:2/3)\r\n", false, ""},
+      {QwkLines({"Hi", "---", "", " * Origin: Far away (1:2/3)"}), kKeep,
+       "Hi\r\n---\r\n\r\n * Origin: Far away (1:2/3)\r\n", false, ""},
+      {QwkLines({"Hi", "---", " * Origin: no address"}), kKeep,
+       "Hi\r\n---\r\n * Origin: no address\r\n", false, ""},
   };
-  for (const Case& c : cases) {
-    const auto replies = ReadAll(testsupport::ReplyFileBytes({{.text = c.text}}), c.options);
-    ASSERT_EQ(replies.size(), 1u);
-    EXPECT_EQ(replies[0].text.Text(), c.out) << c.text;
-    EXPECT_EQ(replies[0].TearLineSeen, c.tear_line) << c.text;
-    EXPECT_EQ(replies[0].OriginSeen, c.origin) << c.text;
-  }
+  ExpectReadAs(cases);
 }
 
-TEST_F(ReplyReaderTest, TearLineAcrossABlockBoundary) {
-  // The closing line end is the 128th character of block 1: the tear line
-  // is found while block 2 is read, and with /S block 2 then stays whole and
-  // ends the reply; block 3 is never taken.
-  const std::string block1 = Repeat('a', 123) + "\xE3---\xE3";
-  ASSERT_EQ(block1.size(), 128u);
-  const std::string block2 = "tagline\xE3" + Repeat(' ', 120);
-  const std::string text = block1 + block2 + "never read";
+TEST_F(ReplyReaderTest, RawCarriageReturnsEndLines) {
+  const TextCase cases[] = {
+      {"Hello\r---\r * Origin: Here (2:280/4)", kKeep, "Hello\r---\r * Origin: Here (2:280/4)",
+       false, "(2:280/4)"},
+      // Lines made by CR show that the origin line with the board's address
+      // is not the one after the tear line: a forged origin, SEEN-BY and
+      // PATH line stand between them.
+      {QwkLines({"Hi", "---"}) +
+           " * Origin: Fake (9:9/9)\rSEEN-BY: 9/9\r\x01PATH: 9/9\r * Origin: Here (2:280/4)",
+       kKeep,
+       "Hi\r\n---\r\n * Origin: Fake (9:9/9)\rSEEN-BY: 9/9\r~PATH: 9/9\r * Origin: Here (2:280/4)",
+       false, ""},
+      // CR LF and CR end lines for the trailer as 0xE3 does.
+      {"Hi\r\n... tag\r\n--- Reader\r\n", kStripNoVia, "Hi\r\n--- DeskMail\r\n", true, ""},
+      {"Hi\r... tag\r--- Reader", kStripNoVia, "Hi\r\n--- DeskMail\r\n", true, ""},
+      {"Hi\r---\rmore text", kStrip, "Hi\r---\rmore text", false, ""},
+  };
+  ExpectReadAs(cases);
+}
+
+TEST_F(ReplyReaderTest, TrailerAcrossABlockBoundary) {
+  // The tear line begins in block 1 and ends in block 2.
+  const std::string across = Repeat('a', 125) + "\xE3--" + "-\xE3... tag\xE3";
   const auto stripped =
-      ReadAll(testsupport::ReplyFileBytes({{.text = text}, {.text = "next"}}), kStrip);
+      ReadAll(testsupport::ReplyFileBytes({{.text = across}, {.text = "next"}}), kStripNoVia);
   ASSERT_EQ(stripped.size(), 2u);
-  EXPECT_EQ(stripped[0].text.Text(), Repeat('a', 123) + "\r\n---\r\ntagline\r\n");
+  EXPECT_EQ(stripped[0].text.Text(), Repeat('a', 125) + "\r\n--- DeskMail\r\n");
   EXPECT_TRUE(stripped[0].TearLineSeen);
   EXPECT_EQ(stripped[1].text.Text(), "next");  // the block count still finds the next reply
 
-  // A tear line that begins at the first character of a block: the block is
+  // A trailer that begins at the first character of a block: the block is
   // cut to nothing and the trailer put in its place.
-  const std::string starts = Repeat('b', 128) + "\xE3---\xE3tag";
+  const std::string starts = Repeat('b', 128) + "\xE3... tag\xE3---\xE3";
   const auto cut = ReadAll(testsupport::ReplyFileBytes({{.text = starts}}), kStripNoVia);
   ASSERT_EQ(cut.size(), 1u);
   EXPECT_EQ(cut[0].text.Text(), Repeat('b', 128) + "\r\n--- DeskMail\r\n");
 }
 
 TEST_F(ReplyReaderTest, OriginLineAcrossABlockBoundary) {
-  const std::string text = Repeat('a', 125) + "\xE3 * Origin: there (1:2/3)";
+  const std::string text = Repeat('a', 120) + "\xE3---\xE3 * Origin: there (1:2/3)";
   const auto replies = ReadAll(testsupport::ReplyFileBytes({{.text = text}}));
   ASSERT_EQ(replies.size(), 1u);
-  EXPECT_TRUE(replies[0].OriginSeen);
+  EXPECT_EQ(replies[0].ClosingOriginAddress, "(1:2/3)");
 }
 
 TEST_F(ReplyReaderTest, ShortAndEmptyReplies) {
@@ -162,15 +212,20 @@ TEST_F(ReplyReaderTest, ShortAndEmptyReplies) {
 }
 
 TEST_F(ReplyReaderTest, OverLongReplyIsCutAndTheNextOneStillFound) {
-  // 70 blocks of text with a tear line early on: cut at 99 chunks, the tear
-  // line forgotten, the remaining blocks skipped.
-  const std::string text = QwkLines({"a", "---"}) + Repeat('z', 70 * 128 - 6);
-  const auto replies = ReadAll(testsupport::ReplyFileBytes({{.text = text}, {.text = "after"}}));
-  ASSERT_EQ(replies.size(), 2u);
-  EXPECT_EQ(replies[0].text.ChunkCount(), 99);
-  EXPECT_EQ(replies[0].text.Chunk(99), kTooLongMarker);
-  EXPECT_FALSE(replies[0].TearLineSeen);
-  EXPECT_EQ(replies[1].text.Text(), "after");
+  // 70 blocks of text ending in a trailer: cut at 99 chunks, the trailer and
+  // its tear line gone with the rest, with or without /S.
+  const std::string text =
+      Repeat('z', 70 * 128 - 30) + QwkLines({"... tag", "--- Reader", " * Origin: x (2:280/4)"});
+  for (const ReaderOptions& options : {kKeep, kStrip}) {
+    const auto replies =
+        ReadAll(testsupport::ReplyFileBytes({{.text = text}, {.text = "after"}}), options);
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_EQ(replies[0].text.ChunkCount(), 99);
+    EXPECT_EQ(replies[0].text.Chunk(99), kTooLongMarker);
+    EXPECT_FALSE(replies[0].TearLineSeen);
+    EXPECT_EQ(replies[0].ClosingOriginAddress, "");
+    EXPECT_EQ(replies[1].text.Text(), "after");
+  }
 }
 
 TEST_F(ReplyReaderTest, BadBlockCountsAreReportedAsCorrupt) {

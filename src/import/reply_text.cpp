@@ -14,6 +14,11 @@ bool IsLowControl(std::uint8_t c) {
   return c < 0x20 && c != '\r' && c != '\n' && c != 0x1B;
 }
 
+// The byte that starts a network control line (^AMSGID, ^AINTL, ^AFLAGS):
+// replaced whatever the options say, so that a reply can never carry one
+// into the base.
+constexpr std::uint8_t kControlLineMark = 0x01;
+
 bool IsHigh(std::uint8_t c) {
   return c >= 0x7F && c != kQwkLineEnd;
 }
@@ -61,7 +66,7 @@ bool ChunkFiller::Add(std::uint8_t c) {
       chunk.push_back('\r');
       chunk.push_back('\n');
     }
-  } else if (options_.strip_low && IsLowControl(c)) {
+  } else if (c == kControlLineMark || (options_.strip_low && IsLowControl(c))) {
     chunk += '~';
   } else if (options_.strip_high && IsHigh(c)) {
     chunk += '#';

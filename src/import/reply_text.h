@@ -1,6 +1,7 @@
 // The text of one reply as the posting stores it: up to 100 chunks of at
 // most 80 characters each, QWK line ends (0xE3) turned into CR LF, low and
-// high control characters replaced one for one as the options ask. A text
+// high control characters replaced one for one as the options ask; 0x01,
+// which starts a network control line, is replaced always. A text
 // that would need more than 100 chunks is cut: chunk 99 becomes the
 // too-long marker and the rest of the reply is dropped. Nothing here fails.
 #pragma once
@@ -43,7 +44,7 @@ class ReplyText {
 };
 
 struct StripOptions {
-  bool strip_low = true;   // low control characters become "~"
+  bool strip_low = true;   // low control characters become "~" (0x01 always does)
   bool strip_high = true;  // 127 to 255 other than 0xE3 become "#"
 };
 

@@ -4,8 +4,12 @@
 
 #include <string>
 
+#include "support/reply_packet.h"
+
 namespace importer {
 namespace {
+
+using testsupport::QwkLines;
 
 // Feeds the characters and finishes the text, as the reader does.
 std::string Converted(std::string_view qwk, StripOptions options = {}) {
@@ -38,7 +42,16 @@ TEST(ReplyTextTest, EachCharacterRule) {
       {"\x7F\x80\xE2\xE4\xFF", none, "\x7F\x80\xE2\xE4\xFF"},
       {"\x1B[1;31mred\r\nx", both, "\x1B[1;31mred\r\nx"},  // ESC, CR and LF always pass
       {"\x81", {true, false}, "\x81"},                     // each option on its own
-      {"\x01", {false, true}, "\x01"},
+      // 0x01 starts a network control line: it never passes, not even with
+      // low characters kept; the other low characters and ESC do then.
+      {"\x01", {false, true}, "~"},
+      {QwkLines({"\x01INTL 1:1/1 9:9/9",
+                 "\x01"
+                 "FLAGS CRA K/S FIL"}),
+       none, "~INTL 1:1/1 9:9/9\r\n~FLAGS CRA K/S FIL\r\n"},
+      {std::string("\x01MSGID\x00\x07\x1B[1m\x01", 13), none,
+       std::string("~MSGID\x00\x07\x1B[1m~", 13)},
+      {"\x01PATH: 9/9", both, "~PATH: 9/9"},
   };
   for (const Case& c : cases) EXPECT_EQ(Converted(c.in, c.options), c.out) << c.in;
 }

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +56,20 @@ bool DirectoryExists(std::string_view dos_path) {
   return StatDos(dos_path, st) == kDosOk && S_ISDIR(st.st_mode);
 }
 
+EntryKind EntryKindOf(std::string_view dos_path) {
+  if (dos_path.empty()) return EntryKind::kNone;
+  const HostPath host = ResolveDosPath(dos_path);
+  struct stat st;
+  if (host.error != 0 || ::lstat(host.path.c_str(), &st) != 0) return EntryKind::kNone;
+  if (S_ISREG(st.st_mode)) return EntryKind::kPlainFile;
+  if (S_ISDIR(st.st_mode)) return EntryKind::kDirectory;
+  return EntryKind::kOther;
+}
+
+bool EntryExists(std::string_view dos_path) {
+  return EntryKindOf(dos_path) != EntryKind::kNone;
+}
+
 int RenameFile(std::string_view from, std::string_view to) {
   NoteDirectoriesChanged();
   const HostPath a = ResolveDosPath(from);
@@ -106,7 +121,13 @@ std::string CurrentDirectory() {
   return HostTextToCp437(buf);
 }
 
-std::vector<std::string> ListFiles(std::string_view dos_dir, std::string_view pattern) {
+namespace {
+
+// Names (code page 437) of a directory's entries that match the pattern and
+// whose kind, looked at without following links, passes wanted.
+template <typename Wanted>
+std::vector<std::string> ListEntries(std::string_view dos_dir, std::string_view pattern,
+                                     Wanted wanted) {
   std::vector<std::string> names;
   const HostPath host = ResolveDosPath(dos_dir.empty() ? std::string_view(".") : dos_dir);
   if (host.error != 0) return names;
@@ -114,15 +135,122 @@ std::vector<std::string> ListFiles(std::string_view dos_dir, std::string_view pa
   if (d == nullptr) return names;
   while (const dirent* e = ::readdir(d)) {
     const std::string host_name = e->d_name;
+    if (host_name == "." || host_name == "..") continue;
     struct stat st;
     const std::string full = host.path + "/" + host_name;
-    if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::lstat(full.c_str(), &st) != 0 || !wanted(st.st_mode)) continue;
     const std::string name = HostTextToCp437(host_name);
     if (WildcardMatch(pattern, name)) names.push_back(name);
   }
   ::closedir(d);
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// The host name in the open directory that a DOS name names: as spelled when
+// that exists, else the first case-blind match in byte order, else "".
+std::string NameInDirectory(int dir_fd, std::string_view dos_name) {
+  const std::string spelled = Cp437ToHostName(dos_name);
+  struct stat st;
+  if (::fstatat(dir_fd, spelled.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return spelled;
+  const int listing_fd = ::dup(dir_fd);
+  if (listing_fd < 0) return {};
+  DIR* d = ::fdopendir(listing_fd);
+  if (d == nullptr) {
+    ::close(listing_fd);
+    return {};
+  }
+  std::string best;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    if (SameDosName(dos_name, name) && (best.empty() || name < best)) best = name;
+  }
+  ::closedir(d);
+  return best;
+}
+
+class DirectoryFd {
+ public:
+  explicit DirectoryFd(const std::string& host_path)
+      : fd_(::open(host_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) {}
+  ~DirectoryFd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  DirectoryFd(const DirectoryFd&) = delete;
+  DirectoryFd& operator=(const DirectoryFd&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+std::vector<std::string> ListFiles(std::string_view dos_dir, std::string_view pattern) {
+  return ListEntries(dos_dir, pattern, [](mode_t mode) { return S_ISREG(mode); });
+}
+
+std::vector<std::string> ListOtherEntries(std::string_view dos_dir, std::string_view pattern) {
+  return ListEntries(dos_dir, pattern, [](mode_t mode) { return !S_ISREG(mode); });
+}
+
+int EraseFileInDirectory(std::string_view dos_dir, std::string_view name) {
+  NoteDirectoriesChanged();
+  const HostPath host = ResolveDosPath(dos_dir);
+  if (host.error != 0) return host.error;
+  const DirectoryFd dir(host.path);
+  if (dir.fd() < 0) {
+    // A link in the directory's place fails as no directory at all.
+    const int err = errno;
+    return err == ENOENT || err == ENOTDIR || err == ELOOP ? kDosPathNotFound
+                                                           : DosErrorFromErrno(err);
+  }
+  const std::string host_name = NameInDirectory(dir.fd(), name);
+  struct stat st;
+  if (host_name.empty() || ::fstatat(dir.fd(), host_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+    return kDosFileNotFound;
+  if (!S_ISREG(st.st_mode)) return kDosAccessDenied;
+  if (::unlinkat(dir.fd(), host_name.c_str(), 0) != 0) return DosErrorFromErrno(errno);
+  return kDosOk;
+}
+
+ProgramFile CheckProgramFile(std::string_view dos_path) {
+  ProgramFile result;
+  if (dos_path.empty()) return result;
+  const HostPath host = ResolveDosPath(dos_path);
+  struct stat entry;
+  if (host.error != 0 || ::lstat(host.path.c_str(), &entry) != 0) return result;
+  result.path = HostTextToCp437(host.path);
+  const uid_t me = ::geteuid();
+  const auto trusted = [me](uid_t owner) { return owner == me || owner == 0; };
+  // A link anyone else made could lead to any program on the system.
+  if (S_ISLNK(entry.st_mode) && !trusted(entry.st_uid)) {
+    result.fitness = ProgramFitness::kForeignOwner;
+    return result;
+  }
+  struct stat st;
+  if (::stat(host.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      ::faccessat(AT_FDCWD, host.path.c_str(), X_OK, AT_EACCESS) != 0) {
+    result.fitness = ProgramFitness::kNotPlainExecutable;
+    return result;
+  }
+  if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    result.fitness = ProgramFitness::kWritableByOthers;
+    return result;
+  }
+  if (!trusted(st.st_uid)) {
+    result.fitness = ProgramFitness::kForeignOwner;
+    return result;
+  }
+  char real[PATH_MAX];
+  if (::realpath(host.path.c_str(), real) == nullptr) {
+    result.fitness = ProgramFitness::kNotPlainExecutable;
+    return result;
+  }
+  result.fitness = ProgramFitness::kFit;
+  result.path = HostTextToCp437(real);
+  return result;
 }
 
 }  // namespace platform

@@ -21,23 +21,46 @@ int OutputFile::OpenWith(std::string dos_path, int flags) {
   dos_path_ = std::move(dos_path);
   const HostPath host = ResolveDosPath(dos_path_);
   if (host.error != 0) return host.error;
-  // Opened for writing, a directory fails with EISDIR: access denied, as on
-  // DOS.
-  const int fd = ::open(host.path.c_str(), flags | O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return DosOpenError(host.path, errno);
+  // The file written is always a plain file of this program's own: an
+  // entry of the name that is anything else (a link, dangling or not, a
+  // directory, a device, a pipe) is refused with access denied, never written
+  // through. A new file is made with exclusive creation, which follows no
+  // link, so nothing put in the old one's place meanwhile is written either.
+  struct stat st;
+  const bool exists = ::lstat(host.path.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) return kDosAccessDenied;
+  int open_flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  if ((flags & O_APPEND) != 0) {
+    open_flags |= O_APPEND;
+  } else {
+    // Emptying an old file would reach every other name it has; a new one
+    // has only this one.
+    if (exists && ::unlink(host.path.c_str()) != 0 && errno != ENOENT)
+      return DosOpenError(host.path, errno);
+    open_flags |= O_EXCL;
+  }
+  const int fd = ::open(host.path.c_str(), open_flags, 0666);
+  if (fd < 0) {
+    return errno == EEXIST || errno == ELOOP ? kDosAccessDenied : DosOpenError(host.path, errno);
+  }
+  // A file appended to must still be the one this program made: a plain
+  // file with this one name, not another name put in its place for a file
+  // elsewhere.
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+      ((flags & O_APPEND) != 0 && st.st_nlink != 1)) {
+    ::close(fd);
+    return kDosAccessDenied;
+  }
   NoteFileCreated(host.path);
   fd_ = fd;
-  written_ = 0;
-  struct stat st;
-  if ((flags & O_APPEND) != 0 && ::fstat(fd, &st) == 0)
-    written_ = static_cast<std::uint64_t>(st.st_size);
+  written_ = (flags & O_APPEND) != 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
   buffer_.clear();
   buffer_.reserve(kBufferSize);
   return kDosOk;
 }
 
 int OutputFile::Create(std::string dos_path) {
-  return OpenWith(std::move(dos_path), O_TRUNC);
+  return OpenWith(std::move(dos_path), 0);
 }
 int OutputFile::OpenForAppend(std::string dos_path) {
   return OpenWith(std::move(dos_path), O_APPEND);

@@ -1,6 +1,9 @@
 // A file written from start to end through a large buffer: the packet files.
-// Create returns a DOS error code; a failed write ends the run as run-time
-// error 101.
+// Create and OpenForAppend return a DOS error code; a failed write ends the
+// run as run-time error 101. Only a plain file is ever written: an entry of
+// the name that is a link (dangling or not), a directory or a device gives 5
+// and is left as it is, and so does, for an append, a file with more names
+// than this one.
 #pragma once
 
 #include <cstddef>
@@ -21,7 +24,7 @@ class OutputFile {
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
 
-  int Create(std::string dos_path);         // created or emptied
+  int Create(std::string dos_path);  // made new: an old plain file of the name is erased first
   int OpenForAppend(std::string dos_path);  // created when missing
   bool IsOpen() const { return fd_ >= 0; }
   void Write(std::span<const std::uint8_t> bytes);

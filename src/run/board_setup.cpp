@@ -34,20 +34,39 @@ void LoadUser(const std::string& name, const std::string& base, board::UserSessi
     ReportMissing(base, "LASTREAD.BBS ");
 }
 
+// The uploader is looked for as the export's user is, a deleted record never
+// matching; whether he was found is the import's to report.
+bool LoadUploader(const std::string& name, const std::string& base, board::UserSession& u) {
+  board::FoundUser found;
+  if (board::FindUser(base, name, found, board::DeletedUsers::kSkip) != 0)
+    ReportMissing(base, "USERS.BBS ");
+  if (!found.found) return false;
+  u.user = found.record;
+  u.user_record_number = found.record_number;
+  return true;
+}
+
 }  // namespace
 
-void SetUpBoard(const RunSettings& s, board::BoardSession& b, board::UserSession& u) {
+bool SetUpBoard(const RunSettings& s, board::BoardSession& b, board::UserSession& u) {
   b.ra_directory = s.RaDirectory;
   b.ra_value = s.RaValue;
   if (board::LoadBoardConfig(s.RaDirectory, b.config) != 0)
     ReportMissing(s.RaDirectory, "CONFIG.RA ");
   const std::string base = b.config.MessageBasePath();
-  if (!s.ImportMode) LoadUser(s.CommandLineName, base, u);
+  bool have_user = false;
+  if (!s.ImportMode) {
+    LoadUser(s.CommandLineName, base, u);
+    have_user = true;
+  } else if (!s.Import.UploaderName.empty()) {
+    have_user = LoadUploader(s.Import.UploaderName, base, u);
+  }
   const std::string_view missing = board::OpenMessageBase(b, base);
   if (!missing.empty()) ReportMissing(base, std::string(missing) + " ");
   if (board::LoadAreaTable(s.RaDirectory, b.areas) != 0)
     ReportMissing(s.RaDirectory, "MESSAGES.RA");
   board::ProbeLocking(b);
+  return have_user;
 }
 
 }  // namespace run

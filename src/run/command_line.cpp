@@ -1,5 +1,8 @@
 #include "run/command_line.h"
 
+#include <cstdint>
+
+#include "import/decimal_text.h"
 #include "platform/files.h"
 #include "text/text_helpers.h"
 
@@ -16,6 +19,12 @@ bool ReplyPacketExists(std::string_view name) {
   return platform::FileExists(name);
 }
 
+std::optional<std::uint32_t> MaxRepliesValue(std::string_view after_prefix) {
+  const std::optional<std::int64_t> value = importer::ParseDecimal(after_prefix);
+  if (!value || *value < 0) return std::nullopt;
+  return static_cast<std::uint32_t>(*value);  // below 2^32: ParseDecimal's range
+}
+
 bool ApplyOptions(const std::vector<std::string>& words, RunSettings& s) {
   for (const std::string& word : words) {
     const std::string u = text::UpperCase(word);
@@ -27,6 +36,9 @@ bool ApplyOptions(const std::vector<std::string>& words, RunSettings& s) {
     if (v.substr(0, 3) == "/F:") {
       s.Import.RepFileName = ReplyPacketName(v.substr(3));
       if (!ReplyPacketExists(s.Import.RepFileName)) return false;
+    }
+    if (v.substr(0, 5) == "/MAX:") {
+      if (const auto cap = MaxRepliesValue(v.substr(5))) s.Import.MaxReplies = cap;
     }
     if (v.substr(0, 2) == "/K") s.Import.DeleteRepFile = true;
     if (v.substr(0, 2) == "/H") s.Import.StripHighAscii = false;

@@ -3,6 +3,8 @@
 // options.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,10 @@ std::string ReplyPacketName(std::string_view after_prefix);
 // A reply packet name names an existing plain file, relative to the current
 // directory. An empty name, or one with nothing before its dot, never does.
 bool ReplyPacketExists(std::string_view name);
+
+// The number after "/MAX:", a decimal number below 2^32; nothing for anything
+// else, and the word is then ignored as an unknown one (no cap).
+std::optional<std::uint32_t> MaxRepliesValue(std::string_view after_prefix);
 
 // Applies every option word in order. Stops at the first /F: whose file does
 // not exist and returns false; Import.RepFileName then holds that name. The

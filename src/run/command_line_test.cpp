@@ -78,6 +78,28 @@ TEST_F(OptionPassTest, ReplyPacketChecks) {
   EXPECT_EQ(last.Import.RepFileName, "NORTHBBS.REP");
 }
 
+TEST_F(OptionPassTest, MaxReplies) {
+  const struct {
+    std::vector<std::string> words;
+    std::optional<std::uint32_t> cap;
+  } cases[] = {
+      {{"/MAX:20"}, 20},
+      {{"/max:0"}, 0},
+      {{"/MAX:4294967295"}, 4294967295u},
+      {{"/MAX:"}, std::nullopt},
+      {{"/MAX:x"}, std::nullopt},
+      {{"/MAX:-1"}, std::nullopt},
+      {{"/MAX:4294967296"}, std::nullopt},
+      {{"/MAX"}, std::nullopt},
+      {{"/MAX:5", "/MAX:7"}, 7},
+  };
+  for (const auto& c : cases) {
+    RunSettings s;
+    EXPECT_TRUE(ApplyOptions(c.words, s));
+    EXPECT_EQ(s.Import.MaxReplies, c.cap) << c.words[0];
+  }
+}
+
 TEST(CommandLineNameTest, Words) {
   EXPECT_EQ(BuildCommandLineName({"Joe", "Blow", "/NU"}, false), "Joe Blow");
   EXPECT_EQ(BuildCommandLineName({"/NU", "Joe", "Blow"}, false), " Joe Blow");

@@ -66,13 +66,15 @@ void RunProgram(const std::vector<std::string>& words) {
     FailRun(7, " Unable to locate/open " + s.Import.RepFileName, 3000, kExitFailure);
   s.Export = exporter::ReadExportOptions(words);
   s.CommandLineName = BuildCommandLineName(words, s.ImportMode);
+  // In an import the same words name the user whose upload the packet is.
+  if (s.ImportMode) s.Import.UploaderName = text::TrimBlanks(BuildCommandLineName(words, false));
   s.RaDirectory = text::Cut(
       platform::WithFinalBackslash(s.RaDirectory, platform::SeparatorsAtEnd::kBackslash), 255);
   board::BoardSession board;
   board::UserSession user;
-  SetUpBoard(s, board, user);
+  const bool have_user = SetUpBoard(s, board, user);
   if (s.ImportMode)
-    importer::ImportReplies(s.Import, board);
+    importer::ImportReplies(s.Import, board, have_user ? &user : nullptr);
   else
     exporter::RunExport(s.Export, s.CommandLineName, board, user);
   board::CloseMessageBase(board);

@@ -12,12 +12,13 @@
 namespace run {
 
 struct RunSettings {
-  std::string RaDirectory;         // RA, ending in "\"
-  std::string RaValue;             // RA as the environment holds it
-  bool ImportMode = false;         // /R
-  std::string CommandLineName;     // the words that are not options; export only
+  std::string RaDirectory;  // RA, ending in "\"
+  std::string RaValue;      // RA as the environment holds it
+  bool ImportMode = false;  // /R
+  std::string
+      CommandLineName;  // the words that are not options; export only (else Import.UploaderName)
   std::vector<std::string> Words;  // every command-line word, as typed
-  importer::ImportOptions Import;  // /F:, /K, /H, /L, /S, /E, /NOVIA
+  importer::ImportOptions Import;  // /F:, /K, /H, /L, /S, /E, /NOVIA, /MAX:, the uploader
   exporter::ExportOptions Export;  // /D:, /N:, /NU, /NS
 };
 

@@ -136,6 +136,16 @@ void LineFeed(State& s) {
   }
 }
 
+// A byte drawn as its glyph at the output cursor, which moves on, wrapping
+// at the rectangle's right column.
+void ConsoleGlyph(State& s, std::uint8_t c) {
+  Put(s, s.cursor_column, s.cursor_row, c, s.text_attr);
+  if (++s.cursor_column > s.rect.right) {
+    s.cursor_column = s.rect.left;
+    LineFeed(s);
+  }
+}
+
 void ConsoleChar(State& s, std::uint8_t c) {
   switch (c) {
     case 13:
@@ -151,11 +161,7 @@ void ConsoleChar(State& s, std::uint8_t c) {
       Bell();
       break;
     default:
-      Put(s, s.cursor_column, s.cursor_row, c, s.text_attr);
-      if (++s.cursor_column > s.rect.right) {
-        s.cursor_column = s.rect.left;
-        LineFeed(s);
-      }
+      ConsoleGlyph(s, c);
   }
 }
 
@@ -165,16 +171,26 @@ bool IsConsoleControl(std::uint8_t c) {
   return c < 14 && ((kControls >> c) & 1u) != 0;
 }
 
+// How the console output takes the control characters of a text: handled
+// (the program's own texts), or drawn as glyphs like any other byte (data).
+enum class Controls { kHandled, kAsGlyphs };
+
 // The console output of a text: a run of ordinary characters that lies on
 // the screen goes into the cursor's row up to the rectangle's right column in
 // one piece, with the same cells and cursor as character by character.
-void ConsoleText(State& s, std::string_view text) {
+void ConsoleText(State& s, std::string_view text, Controls controls) {
+  const bool handled = controls == Controls::kHandled;
   std::size_t i = 0;
   while (i < text.size()) {
     const auto c = static_cast<std::uint8_t>(text[i]);
     const int last = std::min(s.rect.right, kScreenColumns);
-    if (IsConsoleControl(c) || !OnScreen(s.cursor_column, s.cursor_row) || s.cursor_column > last) {
-      ConsoleChar(s, c);
+    if ((handled && IsConsoleControl(c)) || !OnScreen(s.cursor_column, s.cursor_row) ||
+        s.cursor_column > last) {
+      if (handled) {
+        ConsoleChar(s, c);
+      } else {
+        ConsoleGlyph(s, c);
+      }
       ++i;
       continue;
     }
@@ -184,7 +200,7 @@ void ConsoleText(State& s, std::string_view text) {
     std::size_t n = 0;
     for (; n < room; ++n) {
       const auto ch = static_cast<std::uint8_t>(text[i + n]);
-      if (IsConsoleControl(ch)) break;
+      if (handled && IsConsoleControl(ch)) break;
       cell[n] = Cell{ch, s.text_attr};
     }
     s.dirty = true;
@@ -390,14 +406,21 @@ void WriteCentred(WindowId id, int row, std::uint8_t attr, std::string_view text
 
 void ConsoleWrite(std::string_view text) {
   State& s = S();
-  ConsoleText(s, text);
+  ConsoleText(s, text, Controls::kHandled);
+  s.dirty = true;
+  RefreshSoon();
+}
+
+void ConsoleWriteData(std::string_view bytes) {
+  State& s = S();
+  ConsoleText(s, bytes, Controls::kAsGlyphs);
   s.dirty = true;
   RefreshSoon();
 }
 
 void ConsoleWriteLine(std::string_view text) {
   State& s = S();
-  ConsoleText(s, text);
+  ConsoleText(s, text, Controls::kHandled);
   ConsoleChar(s, 13);
   ConsoleChar(s, 10);
   s.dirty = true;

@@ -50,6 +50,11 @@ void WriteCentred(WindowId id, int row, std::uint8_t attr, std::string_view text
 // its interior attribute: CR, LF (scrolling), BS and bell handled.
 void ConsoleWrite(std::string_view text);
 void ConsoleWriteLine(std::string_view text = {});
+// Text that comes from files (names, subjects, area names): every byte drawn
+// as its glyph at the output cursor, control characters included, wrapping
+// and scrolling as ordinary text does. Nothing in it moves the cursor
+// otherwise or rings the bell.
+void ConsoleWriteData(std::string_view bytes);
 
 void Beep();                   // 700 Hz for 100 ms: the terminal bell and a 100 ms pause
 void Pause(std::uint32_t ms);  // returns at once with DESKMAIL_NOPAUSE=1

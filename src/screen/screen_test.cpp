@@ -159,6 +159,30 @@ TEST_F(ScreenTest, ConsoleControlCharacters) {
   EXPECT_EQ(GetCell(5, 16).ch, 'q');
 }
 
+// Data shows every byte as its glyph: nothing in it moves the cursor but
+// as an ordinary character does, nothing rings; it wraps and scrolls as text.
+TEST_F(ScreenTest, DataIsDrawnAsGlyphs) {
+  const std::string data = "a\rb\nc\bd\ae\tf\x1B[2J";
+  const auto cursor = Cursor();
+  ConsoleWriteData(data);
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    const int col = 5 + static_cast<int>(i);
+    EXPECT_EQ(GetCell(col, 15), (Cell{static_cast<std::uint8_t>(data[i]), TextAttribute()})) << i;
+  }
+  EXPECT_EQ(Cursor().column, cursor.column + static_cast<int>(data.size()));
+  EXPECT_EQ(Cursor().row, cursor.row);
+  // Then the program's own line end, handled as ever.
+  ConsoleWriteLine();
+  EXPECT_EQ(Cursor().column, 5);
+  EXPECT_EQ(Cursor().row, 16);
+  // Wrapping and scrolling as ordinary text.
+  for (int i = 0; i < 9; ++i) ConsoleWriteData(std::string(71, '\n'));
+  ConsoleWriteData("\r\r");
+  EXPECT_EQ(Row(22, 5, 75), std::string(71, '\n'));
+  EXPECT_EQ(Row(23, 5, 7), "\r\r ");
+  EXPECT_EQ(Row(15, 5, 8), "\n\n\n\n");  // the first line scrolled away
+}
+
 // Console output takes runs of ordinary characters in one piece; that must
 // leave the same cells and cursor as one character at a time, in a window,
 // on the bare screen and from a cursor outside the rectangle.

@@ -12,8 +12,11 @@ namespace text {
 // code page's case map; the length does not change.
 std::string UpperCase(std::string_view s);
 
-// Each word's first letter a to z made a capital, the other letters A to Z
-// made small. Only a blank starts a new word.
+// Each word's first letter made a capital, every other letter made small:
+// A to Z and the accented letters that code page 437 has in both cases (the
+// umlauts, c cedilla, e acute, a ring, ae, n tilde). Characters without a
+// case, the small accented letters without a capital among them, leave the
+// word start where it is. Only a blank starts a new word.
 std::string CapitaliseName(std::string_view s);
 
 // Without the leading and trailing characters of codes 0 to 32.

@@ -36,7 +36,18 @@ TEST(CapitaliseNameTest, Words) {
       {"3COM USER", "3Com User"},
       {"McDONALD", "Mcdonald"},
       {"  joe", "  Joe"},
-      {"\x90MILE", "\x90Mile"},    // E acute keeps its case and does not end the word start
+      // The accented letters that have both cases in the code page.
+      {"J\x99RG M\x9ALLER", "J\x94rg M\x81ller"},  // JOERG MUELLER with umlauts
+      {"j\x94rg m\x81ller", "J\x94rg M\x81ller"},
+      {"\x90MILE \x99ZT\x9ARK", "\x90mile \x99zt\x81rk"},  // capitals at a word start stay
+      {"\x82mile \x87"
+       "a",
+       "\x90mile \x80"
+       "a"},  // small ones there are raised
+      {"\x8E\x8F\x92\xA5 \x84\x86\x91\xA4", "\x8E\x86\x91\xA4 \x8E\x86\x91\xA4"},
+      // A small letter the code page has no capital for keeps its case and
+      // leaves the word start to the next letter; 166 to 255 have no case.
+      {"\x85NDR\x8A \xE1ULE", "\x85Ndr\x8A \xE1Ule"},
       {"JOE\tBLOW", "Joe\tblow"},  // only a blank starts a word
       {"", ""},
   };

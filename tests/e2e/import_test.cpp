@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "boardwriter/board_writer.h"
+#include "support/import_run.h"
 #include "support/reply_packet.h"
 #include "support/run_program.h"
 #include "support/screen_log.h"
@@ -21,7 +22,6 @@ using testsupport::ReadFile;
 using testsupport::ReplySpec;
 using testsupport::TempDir;
 
-constexpr const char* kFixedTime = "1993-03-07 14:05:00";
 constexpr const char* kBaseFiles[] = {"MSGINFO.BBS", "MSGIDX.BBS", "MSGTOIDX.BBS", "MSGHDR.BBS",
                                       "MSGTXT.BBS"};
 
@@ -66,43 +66,17 @@ class ImportTest : public ::testing::Test {
   // which deletes the reply file once it is packed.
   void MakePacket(const std::string& name, const std::vector<ReplySpec>& replies,
                   const std::string& member = "") {
-    const std::string msg = member.empty() ? name + ".MSG" : member;
-    testsupport::WriteFile(dir_ / msg, testsupport::ReplyFileBytes(replies, name));
-    const auto r = testsupport::Run(
-        {testsupport::BinPath("PKZIP.EXE"), {"-m", name + ".REP", msg}, {}, {}, dir_.path(), ""});
-    ASSERT_EQ(r.exit_code, 0) << r.output;
-    ASSERT_TRUE(fs::exists(dir_ / (name + ".REP")));
+    testsupport::MakeReplyPacket(dir_.path(), name, replies, member);
   }
 
   testsupport::ProgramResult Import(std::vector<std::string> words) {
-    std::vector<std::string> args = {kFixedTime, testsupport::BinPath("deskmail")};
-    args.insert(args.end(), words.begin(), words.end());
-    return testsupport::Run({"/usr/bin/faketime",
-                             args,
-                             {{"RA", dir_.path()},
-                              // libfaketime comes in by LD_PRELOAD, ahead of a
-                              // sanitizer's runtime; the sanitizer must allow it.
-                              {"ASAN_OPTIONS", "verify_asan_link_order=0"},
-                              {"DESKMAIL_NOPAUSE", "1"},
-                              {"DESKMAIL_SCREEN", "none"},
-                              {"DESKMAIL_SCREEN_LOG", log_}},
-                             {},
-                             dir_.path(),
-                             ""});
+    return testsupport::RunImport(dir_.path(), log_, words);
   }
 
   // The base the program must leave: the board's messages and the posted
   // ones, written by the test side into a directory of its own.
   void ExpectBase(const std::vector<MessageSpec>& posted) {
-    testsupport::BoardSpec expected = board_;
-    for (MessageSpec m : posted) {
-      m.date = "03-07-93";
-      m.time = "14:05";
-      expected.messages.push_back(m);
-    }
-    TempDir want;
-    testsupport::WriteBoard(expected, want.path() + "/");
-    for (const char* f : kBaseFiles) EXPECT_EQ(ReadFile(dir_ / f), ReadFile(want / f)) << f;
+    testsupport::ExpectBaseHolds(dir_.path(), board_, posted);
   }
 
   std::vector<testsupport::Picture> Pictures() { return testsupport::ReadScreenLog(log_); }
@@ -189,15 +163,15 @@ TEST_F(ImportTest, PostsEveryReplyByteForByte) {
 
 TEST_F(ImportTest, OptionsStripKeepAndDelete) {
   WriteBoard();
-  MakePacket(
-      "NORTHBBS",
-      {{.to = "ALL",
-        .conference = 2,
-        .text = QwkLines({"Hi \x01\xAE", "---", "tagline", " * Origin: elsewhere (9:9/9)"})}});
+  MakePacket("NORTHBBS", {{.to = "ALL",
+                           .conference = 2,
+                           .text = QwkLines({"Hi \x07\x01\xAE", "---", "... tagline"})}});
   const auto r = Import({"/R", "/F:NORTHBBS.REP", "/K", "/S", "/E", "/H", "/L", "/NOVIA"});
   ASSERT_EQ(r.exit_code, 0) << r.output;
   MessageSpec echo = FromBoard(
-      Posted(2, 3, "Hi \x01\xAE\r\n--- DeskMail\r\n * Origin: The North BBS (2:280/4)\r"));
+      // With /L the low characters stay, all but 0x01, which would start a
+      // network control line.
+      Posted(2, 3, "Hi \x07~\xAE\r\n--- DeskMail\r\n * Origin: The North BBS (2:280/4)\r"));
   echo.to = "All";
   ExpectBase({echo});
   EXPECT_EQ(ReadFile(dir_ / "ECHOMAIL.BBS"), std::string("\x02\x00", 2));  // listed even with /E

@@ -86,6 +86,8 @@ Bytes UserRecordBytes(const UserSpec& user, std::uint32_t default_extension_inde
   PutTextAt(r, 403, 16, user.voice_phone);
   PutTextAt(r, 419, 6, user.last_call_time);
   PutTextAt(r, 425, 9, user.last_call_date);
+  PutTextAt(r, 266, 36, user.handle);
+  r[434] = user.deleted ? 0x01 : 0x00;
   for (std::size_t i = 0; i < 4; ++i) r[436 + i] = user.flags[i];
   PutWordAt(r, 450, user.security);
   PutLongAt(r, 456, user.calls);
@@ -106,7 +108,13 @@ Bytes AreaRecordBytes(const AreaSpec& area) {
   r[46] = area.privacy;
   r[47] = area.options;
   PutWordAt(r, 52, area.read_security);
-  for (std::size_t i = 0; i < 4; ++i) r[54 + i] = area.read_flags[i];
+  for (std::size_t i = 0; i < 4; ++i) {
+    r[54 + i] = area.read_flags[i];
+    r[58 + i] = area.read_not_flags[i];
+    r[64 + i] = area.write_flags[i];
+    r[68 + i] = area.write_not_flags[i];
+  }
+  PutWordAt(r, 62, area.write_security);
   PutWordAt(r, 72, area.private_view_security);
   PutTextAt(r, 82, 61, area.origin);
   r[143] = area.aka_index;

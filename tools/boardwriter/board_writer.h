@@ -70,6 +70,8 @@ struct UserSpec {
   std::string voice_phone = "555-0101";
   std::string last_call_time = "12:34";
   std::string last_call_date = "01-02-93";
+  std::string handle;    // 266, room 36
+  bool deleted = false;  // Attribute (434) bit 0
   std::array<std::uint8_t, 4> flags{};
   std::uint16_t security = 100;
   std::uint32_t calls = 0, uploads = 0, downloads = 0;
@@ -89,6 +91,10 @@ struct AreaSpec {
   std::uint8_t options = 0;
   std::uint16_t read_security = 0;
   std::array<std::uint8_t, 4> read_flags{};
+  std::array<std::uint8_t, 4> read_not_flags{};   // 58
+  std::uint16_t write_security = 0;               // 62
+  std::array<std::uint8_t, 4> write_flags{};      // 64
+  std::array<std::uint8_t, 4> write_not_flags{};  // 68
   std::uint16_t private_view_security = 0;
   std::string origin;
   std::uint8_t aka_index = 0;

@@ -1,5 +1,6 @@
 #include "sample_board.h"
 
+#include <map>
 #include <string>
 
 namespace sampleboard {
@@ -11,6 +12,7 @@ using testsupport::BoardText;
 using testsupport::MessageSpec;
 using testsupport::UserSpec;
 
+constexpr std::uint8_t kDeleted = 1;
 constexpr std::uint8_t kPrivate = 8;
 constexpr std::uint8_t kLocal = 64;
 
@@ -114,39 +116,39 @@ const char* kLongLine =
 
 BoardSpec SmallBoard() {
   BoardSpec b = Common();
-  int n1 = 0, n2 = 0, n3 = 0, n4 = 0, n5 = 0, n6 = 0;
+  int n = 0;  // numbered across the base, in the order the messages lie
   b.messages = {
-      Msg(1, ++n1, "Sam Sysop", "All", "Welcome",
+      Msg(1, ++n, "Sam Sysop", "All", "Welcome",
           BoardText({"Welcome to Northern Lights!", "", "Enjoy your stay."})),
-      Msg(2, ++n2, "Ann Other", "All", "First echo post",
+      Msg(2, ++n, "Ann Other", "All", "First echo post",
           BoardText({"\x01MSGID: 2:250/201 0a1b2c3d", "Hello everybody on the echo.", "---",
                      " * Origin: Somewhere else (2:250/201)", "SEEN-BY: 250/101 201",
                      "\x01PATH: 250/201"})),
-      Msg(1, ++n1, "Mary Major", "Joe Blow", "Saturday",
+      Msg(1, ++n, "Mary Major", "Joe Blow", "Saturday",
           BoardText({"Joe,", "Are we still on for Saturday?", "Mary"})),
-      Msg(4, ++n4, "Sam Sysop", "Joe Blow", "Your account",
+      Msg(4, ++n, "Sam Sysop", "Joe Blow", "Your account",
           BoardText({"Joe, your upload credits have been raised.", "Sam"}), kLocal | kPrivate),
-      Msg(4, ++n4, "Sam Sysop", "Mary Major", "Private note",
+      Msg(4, ++n, "Sam Sysop", "Mary Major", "Private note",
           BoardText({"Mary, this one is not for Joe."}), kLocal | kPrivate),
-      Msg(5, ++n5, "Sam Sysop", "All", "Sysop business", BoardText({"Only sysops read this."})),
-      Msg(1, ++n1, "Ken Smith", "All", "A long line",
+      Msg(5, ++n, "Sam Sysop", "All", "Sysop business", BoardText({"Only sysops read this."})),
+      Msg(1, ++n, "Ken Smith", "All", "A long line",
           BoardText({kLongLine, "Short line after it."})),
-      Msg(2, ++n2, "Bob Remote", "Joe Blow", "Re: First echo post",
+      Msg(2, ++n, "Bob Remote", "Joe Blow", "Re: First echo post",
           BoardText({"\x01MSGID: 2:250/300 11223344", "\x01REPLY: 2:250/201 0a1b2c3d",
                      "Joe, thanks for the tip.", "--- SomeTosser",
                      " * Origin: Remote BBS (2:250/300)"})),
-      Msg(3, ++n3, "Joe Blow", "Sam Sysop", "Netmail test",
+      Msg(3, ++n, "Joe Blow", "Sam Sysop", "Netmail test",
           BoardText({"\x01INTL 2:250/101 2:250/134", "Testing."}), kLocal | kPrivate | 4),
-      Msg(6, ++n6, "Coder", "All", "Pointers",
+      Msg(6, ++n, "Coder", "All", "Pointers",
           BoardText({"Who can explain pointers in two lines?"})),
-      Msg(1, ++n1, "Joe Blow", "All", "Hello all", BoardText({"Hi, I am new here."})),
-      Msg(2, ++n2, "Ann Other", "All", "Weekend",
+      Msg(1, ++n, "Joe Blow", "All", "Hello all", BoardText({"Hi, I am new here."})),
+      Msg(2, ++n, "Ann Other", "All", "Weekend",
           BoardText({"Line one of a message that takes more than one text record in the base.",
                      std::string(200, '='), "The end."})),
-      Msg(1, ++n1, "Sam Sysop", "joe blow", "Re: Hello all", BoardText({"Welcome aboard, Joe."})),
+      Msg(1, ++n, "Sam Sysop", "joe blow", "Re: Hello all", BoardText({"Welcome aboard, Joe."})),
   };
-  b.messages[2].reply_to = 0;
-  b.messages.back().reply_to = 4;
+  b.messages[7].reply_to = 2;       // "First echo post"
+  b.messages.back().reply_to = 11;  // "Hello all"
   b.last_reads = {{.user = 0},
                   {.user = 1, .last_read = {{1, 1}}},
                   {.user = 2},
@@ -178,6 +180,7 @@ BoardSpec LargeBoard(const LargeBase& size) {
       "This is a message of a busy board, with lines of ordinary length that a reader wraps "
       "as it likes.\r";
   b.messages.reserve(entries);
+  std::map<int, std::uint16_t> live_in_area;
   for (std::size_t i = 0; i < entries; ++i) {
     // Deleted entries spread evenly among the live ones.
     const bool is_deleted = deleted_done * (live + deleted) < i * deleted && deleted_done < deleted;
@@ -185,6 +188,8 @@ BoardSpec LargeBoard(const LargeBase& size) {
       MessageSpec m;
       m.area = static_cast<int>(i % 200) + 1;
       m.number = -1;
+      m.to = "* Deleted *";
+      m.attributes = kDeleted;
       m.text.clear();
       b.messages.push_back(m);
       ++deleted_done;
@@ -192,6 +197,7 @@ BoardSpec LargeBoard(const LargeBase& size) {
     }
     ++live_done;
     const int area = static_cast<int>(live_done % 200) + 1;
+    ++live_in_area[area];
     std::string text;
     // One to four lines: most texts take one or two records.
     for (std::size_t line = 0; line <= live_done % 4; ++line) text += paragraph;
@@ -200,6 +206,12 @@ BoardSpec LargeBoard(const LargeBase& size) {
                              live_done % 50 == 0 ? "Joe Blow" : "All",
                              "Topic " + std::to_string(live_done % 300), text));
   }
+  // The counters count the live messages only: deleted entries have no
+  // number and are no longer in any area's count.
+  b.info.low = live_done > 0 ? 1 : 0;
+  b.info.high = static_cast<std::uint16_t>(live_done);
+  b.info.active = static_cast<std::uint16_t>(live_done);
+  for (int area = 1; area <= 200; ++area) b.info.area_counts[area] = live_in_area[area];
   return b;
 }
 

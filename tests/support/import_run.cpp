@@ -1,0 +1,55 @@
+#include "support/import_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace testsupport {
+namespace {
+
+constexpr const char* kBaseFiles[] = {"MSGINFO.BBS", "MSGIDX.BBS", "MSGTOIDX.BBS", "MSGHDR.BBS",
+                                      "MSGTXT.BBS"};
+
+}  // namespace
+
+void MakeReplyPacket(const std::string& dir, const std::string& name,
+                     const std::vector<ReplySpec>& replies, const std::string& member) {
+  const std::string msg = member.empty() ? name + ".MSG" : member;
+  WriteFile(dir + "/" + msg, ReplyFileBytes(replies, name));
+  const auto r = Run({BinPath("PKZIP.EXE"), {"-m", name + ".REP", msg}, {}, {}, dir, ""});
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  ASSERT_TRUE(std::filesystem::exists(dir + "/" + name + ".REP"));
+}
+
+ProgramResult RunImport(const std::string& dir, const std::string& screen_log,
+                        const std::vector<std::string>& words) {
+  std::vector<std::string> args = {kImportClock, BinPath("deskmail")};
+  args.insert(args.end(), words.begin(), words.end());
+  return Run({"/usr/bin/faketime",
+              args,
+              {{"RA", dir},
+               // libfaketime comes in by LD_PRELOAD, ahead of a sanitizer's
+               // runtime; the sanitizer must allow it.
+               {"ASAN_OPTIONS", "verify_asan_link_order=0"},
+               {"DESKMAIL_NOPAUSE", "1"},
+               {"DESKMAIL_SCREEN", "none"},
+               {"DESKMAIL_SCREEN_LOG", screen_log}},
+              {},
+              dir,
+              ""});
+}
+
+void ExpectBaseHolds(const std::string& dir, const BoardSpec& board,
+                     const std::vector<MessageSpec>& posted) {
+  BoardSpec expected = board;
+  for (MessageSpec m : posted) {
+    m.date = kImportDate;
+    m.time = kImportTime;
+    expected.messages.push_back(m);
+  }
+  TempDir want;
+  WriteBoard(expected, want.path() + "/");
+  for (const char* f : kBaseFiles) EXPECT_EQ(ReadFile(dir + "/" + f), ReadFile(want / f)) << f;
+}
+
+}  // namespace testsupport
