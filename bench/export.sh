@@ -12,9 +12,11 @@
 #   (c) the same with no archiver beside the program, in the current
 #       directory or on PATH
 #   (d) an export for Idle Reader, who has read everything: the pure scan
-#   (e) the companion PKZIP.EXE -es against zip -1 on the same packet files
+#   (e) the companion PKZIP.EXE -es against zip -1 on the same packet files,
+#       time and size
 #
-# and the peak memory, the read calls of (c) and the goals met or missed.
+# and (b) against its own floor, (a) plus zip -1 of the packet files; the
+# peak memory, the read calls of (c) and the goals met or missed.
 # It installs nothing; it says what is missing. Run it after
 # `bash scripts/test.sh` or `cmake --build build`.
 #
@@ -255,11 +257,17 @@ r_d=$(ratio "${med[d]}" "${med[a]}")
 scan_floor=$(awk -v a="${med[idx]}" -v b="${med[start]}" 'BEGIN { printf "%.1f", a + b }')
 r_scan=$(ratio "${med[d]}" "$scan_floor")
 r_e=$(ratio "${med[pkzip]}" "${med[zip]}")
+speedup_e=$(ratio "${med[zip]}" "${med[pkzip]}")
+size_e=$(awk -v p="$pkzip_bytes" -v z="$zip_bytes" 'BEGIN { printf "%+.1f", (p - z) / z * 100 }')
+# The floor of the export with the archiver: reading the base, writing the
+# packet and zip -1 of the packet files.
+full_floor=$(awk -v a="${med[a]}" -v z="${med[zip]}" 'BEGIN { printf "%.1f", a + z }')
+r_full=$(ratio "${med[b]}" "$full_floor")
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
 spread() { awk -v a="$1" -v b="$2" 'BEGIN { d = (a > b ? a - b : b - a) / (a < b ? a : b) * 100; printf "%.1f", d }'; }
 sp_b=$(spread "$m_b" "$m_b_small")
 sp_c=$(spread "$m_c" "$m_c_small")
-worst_kib=$(printf '%s\n' "$m_b" "$m_c" "$m_d" | sort -n | tail -1)
+worst_kib=$(printf '%s\n' "$m_b" "$m_c" "$m_d" "$m_pkzip" | sort -n | tail -1)
 worst_spread=$(printf '%s\n' "$sp_b" "$sp_c" | sort -g | tail -1)
 
 row() { printf '%-58s %8s %8s   %s\n' "$@"; }
@@ -273,6 +281,8 @@ row "    start-up: deskmail with RA unset, ends at once" "${med[start]}" "${fast
 row "    MSGIDX.BBS alone + start-up" "$scan_floor" "" "ms   (d) is x$r_scan of it"
 row "(e) PKZIP.EXE -es on the packet files" "${med[pkzip]}" "${fast[pkzip]}" "ms   $pkzip_bytes bytes"
 row "    zip -1 on the same files" "${med[zip]}" "${fast[zip]}" "ms   $zip_bytes bytes; PKZIP is x$r_e of it"
+row "    PKZIP.EXE against zip -1" "" "" "${speedup_e} times as fast, output ${size_e} %"
+row "(b) against (a) + zip -1: read, write and pack" "$full_floor" "" "ms   (b) is x$r_full of it"
 echo
 echo "Peak memory (maximum resident set size, /usr/bin/time -v):"
 printf '  %-60s %8s KiB  %s\n' "(b) full base, deskmail or its archiver child" "$m_b" "$(mib "$m_b")"
@@ -292,5 +302,9 @@ printf '  %-58s %-7s %s\n' "peak memory of an export under 16 MiB" "$(mib "$wors
   "$(verdict "$worst_kib" 16384)"
 printf '  %-58s %-7s %s\n' "peak memory within 10 % between 1,000 and 62,000 entries" "$worst_spread %" \
   "$(verdict "$worst_spread" 10)"
-printf '  %-58s x%-6s %s\n' "(e) PKZIP.EXE within 1.5x zip -1" "$r_e" "$(verdict "$r_e" 1.5)"
+printf '  %-58s x%-6s %s\n' "(e) PKZIP.EXE at least 3 times as fast as zip -1" "$speedup_e" \
+  "$(awk -v v="$speedup_e" 'BEGIN { print (v >= 3 ? "met" : "MISSED") }')"
+printf '  %-58s %-7s %s\n' "(e) PKZIP.EXE's output at most 5 % larger than zip -1's" "$size_e %" \
+  "$(verdict "$size_e" 5)"
+printf '  %-58s x%-6s %s\n' "(b) within 1.5x (a) + zip -1" "$r_full" "$(verdict "$r_full" 1.5)"
 printf '  %-58s %-7s %s\n' "(c) fewer than 2,000 read calls" "$reads" "$(verdict "$reads" 1999)"

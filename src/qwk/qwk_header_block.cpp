@@ -53,6 +53,15 @@ void PutUpperText(QwkBlock& block, const TextField& f, std::string_view s) {
   }
 }
 
+// A text field of the header record read where it lies, with no string
+// made: the characters the record's own accessors give (the length byte,
+// capped at the field's room less one, then the characters). This runs for
+// every exported message.
+std::string_view RecordText(const board::MsgHeader& header, board::TextField f) {
+  const std::size_t length = std::min<std::size_t>(header.raw[f.offset], f.room - 1);
+  return std::string_view(reinterpret_cast<const char*>(header.raw.data() + f.offset + 1), length);
+}
+
 void PutNumber(QwkBlock& block, const TextField& f, unsigned value) {
   char digits[16];
   const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
@@ -77,11 +86,12 @@ QwkBlock HeaderBlockBytes(const board::MsgHeader& header) {
   block.fill(' ');
   block[kStatusAt] = (header.MsgAttributes() & board::kAttrPrivate) != 0 ? '+' : ' ';
   PutNumber(block, kNumber, header.MsgNumber());
-  PutText(block, kDate, header.PostDate());
-  PutText(block, kTime, header.PostTime());
-  PutUpperText(block, kTo, header.ToName());
-  PutUpperText(block, kFrom, header.FromName());
-  PutText(block, kSubject, header.Subject());
+  using Header = board::MsgHeader;
+  PutText(block, kDate, RecordText(header, Header::kPostDate));
+  PutText(block, kTime, RecordText(header, Header::kPostTime));
+  PutUpperText(block, kTo, RecordText(header, Header::kToName));
+  PutUpperText(block, kFrom, RecordText(header, Header::kFromName));
+  PutText(block, kSubject, RecordText(header, Header::kSubject));
   if (header.ReplyToNumber() != 0) PutNumber(block, kReference, header.ReplyToNumber());
   block[kActiveAt] = kQwkActiveMark;
   board::PutWord(block, kConferenceAt, header.AreaNumber());

@@ -475,8 +475,17 @@ void CopyCells(Cell* to, const Cell* from, std::size_t n) {
   std::memmove(to, from, n * sizeof(Cell));
 }
 
+// A cell pair does not fill as bytes, so the row is filled by doubling what
+// is already filled: a handful of copies instead of a store per cell, for
+// the blank row every scroll of the status window brings in.
 void FillCells(Cell* to, std::size_t n, Cell cell) {
-  std::fill_n(to, n, cell);
+  if (n == 0) return;
+  to[0] = cell;
+  for (std::size_t done = 1; done < n;) {
+    const std::size_t more = std::min(done, n - done);
+    CopyCells(to + done, to, more);
+    done += more;
+  }
 }
 
 }  // namespace

@@ -2,15 +2,19 @@
 // command lines the program gives them, in fresh directories. Archives are
 // checked with the system's unzip; hostile archives come from zipfixture.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "support/run_program.h"
+#include "support/zip_reader.h"
 
 namespace {
 
@@ -44,17 +48,7 @@ void MakeZip(const std::string& path, std::vector<std::string> entries) {
 }
 
 std::string Unzip() {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path == nullptr ? "/usr/bin" : path;
-  std::size_t start = 0;
-  while (start <= dirs.size()) {
-    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-    const std::string candidate = dirs.substr(start, end - start) + "/unzip";
-    if (end > start && ::access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  ADD_FAILURE() << "the unzip program is not installed";
-  return "unzip";
+  return testsupport::FindOnPath("unzip");
 }
 
 // The member names of an archive, as unzip sees them.
@@ -169,6 +163,114 @@ TEST(PkzipTest, NothingMatchedMakesNoArchive) {
   EXPECT_NE(r.exit_code, 0);
   EXPECT_NE(r.output.find("*.DAT"), std::string::npos) << r.output;
   EXPECT_EQ(Entries(dir.path()), Names{"NOTES.TXT"});
+}
+
+constexpr std::uint16_t kStoredMethod = 0;
+constexpr std::uint16_t kDeflateMethod = 8;
+
+// Message text and binary noise in turns, from a fixed seed: bytes that
+// deflate well and bytes that do not, past every internal piece size.
+std::string MixedBytes(std::size_t size) {
+  std::string bytes;
+  bytes.reserve(size);
+  std::uint32_t seed = 12345;
+  for (int line = 0; bytes.size() < size; ++line) {
+    if (line % 50 == 49) {
+      for (int i = 0; i < 4096; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        bytes.push_back(static_cast<char>(seed >> 24));
+      }
+    } else {
+      bytes += "Line " + std::to_string(line) + " of a message to Joe Blow about the board.\r";
+    }
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
+TEST(PkzipTest, EveryLevelWritesDeflateMembersThatEveryReaderOpens) {
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"MESSAGES.DAT", MixedBytes(3 * 1024 * 1024 + 17)},
+      {"EVEN.DAT", MixedBytes(2 * 256 * 1024)},  // ends where a piece of the deflater ends
+      {"EMPTY.NDX", ""},
+      {"ONE.NDX", "x"}};
+  for (const char* level : {"-es", "-ef", "-en", "-ex"}) {
+    TempDir dir;
+    for (const auto& [name, bytes] : files) WriteFile(dir / name, bytes);
+    const ProgramResult r = Pkzip({level, "P.QWK", "*.*"}, dir.path());
+    ASSERT_EQ(r.exit_code, 0) << level << "\n" << r.output;
+    const testsupport::ZipRead read = testsupport::ReadZip(dir / "P.QWK");
+    EXPECT_TRUE(read.Sound()) << level << "\n" << read.unzip_output << read.libzip_error;
+    ASSERT_EQ(read.members.size(), files.size()) << level;
+    for (const auto& [name, bytes] : files) {
+      const testsupport::ZipMemberRead& member = read.members.at(name);
+      EXPECT_EQ(member.method, kDeflateMethod) << level << " " << name;
+      EXPECT_TRUE(member.bytes == bytes) << level << " " << name;
+      EXPECT_TRUE(Tool(Unzip(), {"-p", dir / "P.QWK", name}, "").output == bytes)
+          << level << " " << name;
+    }
+    std::size_t total = 0;
+    for (const auto& file : files) total += file.second.size();
+    EXPECT_LT(std::filesystem::file_size(dir / "P.QWK"), total * 3 / 4) << level;
+  }
+}
+
+TEST(PkzipTest, ReplacingAStoredMemberDeflatesItAndKeepsTheOthersAsTheyWere) {
+  TempDir dir;
+  MakeZip(dir / "P.QWK", {"file:A.DAT:old", "file:KEEP.TXT:kept as it was"});
+  WriteFile(dir / "a.dat", MixedBytes(300000));
+  ASSERT_EQ(Pkzip({"-m", "P.QWK", "A.DAT"}, dir.path()).exit_code, 0);
+  const testsupport::ZipRead read = testsupport::ReadZip(dir / "P.QWK");
+  EXPECT_TRUE(read.Sound()) << read.unzip_output << read.libzip_error;
+  ASSERT_EQ(read.members.size(), 2u);
+  EXPECT_EQ(read.members.at("a.dat").method, kDeflateMethod);
+  EXPECT_TRUE(read.members.at("a.dat").bytes == MixedBytes(300000));
+  EXPECT_EQ(read.members.at("KEEP.TXT").method, kStoredMethod);
+  EXPECT_EQ(read.members.at("KEEP.TXT").bytes, "kept as it was");
+  EXPECT_EQ(Entries(dir.path()), Names{"P.QWK"});
+}
+
+// The peak resident memory of the largest child waited for so far, in KiB.
+long LargestChildKib() {
+  struct rusage usage;
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  return usage.ru_maxrss;
+}
+
+// Writes block times over into path. A child shares this process's pages
+// until it starts its program, and they count in its peak, so the test
+// holds no more than the block.
+void WriteRepeated(const std::string& path, const std::string& block, int times) {
+  std::ofstream out(path, std::ios::binary);
+  for (int i = 0; i < times; ++i)
+    out.write(block.data(), static_cast<std::streamsize>(block.size()));
+  ASSERT_TRUE(out.good()) << path;
+}
+
+TEST(PkzipTest, MemoryDoesNotGrowWithTheMember) {
+  const std::string block = MixedBytes(1024 * 1024);
+  TempDir small_dir;
+  WriteFile(small_dir / "MESSAGES.DAT", block.substr(0, 64 * 1024));
+  ASSERT_EQ(Pkzip({"-es", "P.QWK", "MESSAGES.DAT"}, small_dir.path()).exit_code, 0);
+  const long small_kib = LargestChildKib();
+  TempDir large_dir;
+  WriteRepeated(large_dir / "MESSAGES.DAT", block, 32);
+  ASSERT_EQ(Pkzip({"-es", "P.QWK", "MESSAGES.DAT"}, large_dir.path()).exit_code, 0);
+  // A member held whole would add its 32 MiB at least.
+  EXPECT_LT(LargestChildKib() - small_kib, 8 * 1024);
+  EXPECT_TRUE(testsupport::ReadZip(large_dir / "P.QWK").Sound());
+}
+
+TEST(PkzipTest, AFileTooLargeForAZipMemberIsRefusedAndKept) {
+  TempDir dir;
+  WriteFile(dir / "A.DAT", "a");
+  const std::string huge = dir / "HUGE.DAT";
+  WriteFile(huge, "");
+  ASSERT_EQ(::truncate(huge.c_str(), 4LL * 1024 * 1024 * 1024 + 1), 0);  // sparse: no disk used
+  const ProgramResult r = Pkzip({"-m", "P.QWK", "*.DAT"}, dir.path());
+  EXPECT_EQ(r.exit_code, 2) << r.output;
+  EXPECT_NE(r.output.find("HUGE.DAT is too large"), std::string::npos) << r.output;
+  EXPECT_EQ(Entries(dir.path()), (Names{"A.DAT", "HUGE.DAT"}));
 }
 
 TEST(ArchiverOptionsTest, UnknownOptionsAreRefused) {
@@ -298,6 +400,120 @@ TEST(PkunzipTest, WithoutADirectoryWordExtractsHere) {
   ASSERT_EQ(r.exit_code, 0) << r.output;
   EXPECT_EQ(Entries(d.cwd), (Names{"DM.WRK", "N.REP", "NORTHBBS.MSG", "OTHER.MSG"}));
   EXPECT_NE(r.output.find("NOTADIR"), std::string::npos) << r.output;
+}
+
+// Archives that unpack into far more than they hold, made with members of
+// zeros so that the large file itself is never written by the test.
+TEST(PkunzipLimitsTest, BombsStopAtTheLimitAndLeaveNothing) {
+  struct Case {
+    const char* method;
+    const char* size;   // of the member
+    const char* limit;  // the option
+    bool extracted;
+  };
+  const Case cases[] = {
+      {"deflate", "16777216", "-ol1048576", false},  // 16 MiB against 1 MiB
+      {"bzip2", "16777216", "-ol1048576", false},
+      {"deflate", "16777216", "-l1048576", false},  // without -o: straight into the name
+      {"bzip2", "16777216", "-l1048576", false},
+      {"deflate", "1048576", "-ol1048576", true},  // exactly the limit
+      {"bzip2", "1048577", "-ol1048576", false},   // one byte past it
+  };
+  for (const Case& c : cases) {
+    ImportDir d;
+    const std::string which = std::string(c.method) + " " + c.size + " " + c.limit;
+    MakeZip(d.cwd + "/BOMB.REP", {"zeros:NORTHBBS.MSG:" + std::string(c.size) + ":" + c.method});
+    EXPECT_LT(std::filesystem::file_size(d.cwd + "/BOMB.REP"), 64u << 10) << which;
+    const ProgramResult r = Pkunzip({c.limit, "BOMB.REP", "DM.WRK", "NORTHBBS.MSG"}, d.cwd);
+    if (c.extracted) {
+      EXPECT_EQ(r.exit_code, 0) << which << "\n" << r.output;
+      EXPECT_EQ(std::filesystem::file_size(d.work + "/NORTHBBS.MSG"), std::stoull(c.size));
+      continue;
+    }
+    EXPECT_EQ(r.exit_code, 2) << which << "\n" << r.output;
+    EXPECT_NE(r.output.find("NORTHBBS.MSG is larger than the limit of 1048576 bytes"),
+              std::string::npos)
+        << which << "\n"
+        << r.output;
+    EXPECT_TRUE(Entries(d.work).empty()) << which;  // no partial file, no temporary
+    EXPECT_EQ(Entries(d.cwd), (Names{"BOMB.REP", "DM.WRK"})) << which;
+  }
+}
+
+// The default limit is the one the archivers' README gives: 32 MiB.
+TEST(PkunzipLimitsTest, DefaultLimitIs32MiB) {
+  constexpr std::uintmax_t kLimit = 32u << 20;
+  ImportDir d;
+  MakeZip(d.cwd + "/FITS.REP", {"zeros:NORTHBBS.MSG:" + std::to_string(kLimit) + ":deflate"});
+  MakeZip(d.cwd + "/OVER.REP", {"zeros:NORTHBBS.MSG:" + std::to_string(kLimit + 1) + ":deflate"});
+  const ProgramResult over = Pkunzip({"-o", "OVER.REP", "DM.WRK", "NORTHBBS.MSG"}, d.cwd);
+  EXPECT_EQ(over.exit_code, 2) << over.output;
+  EXPECT_TRUE(Entries(d.work).empty());
+  const ProgramResult fits = Pkunzip({"-o", "FITS.REP", "DM.WRK", "NORTHBBS.MSG"}, d.cwd);
+  ASSERT_EQ(fits.exit_code, 0) << fits.output;
+  EXPECT_EQ(std::filesystem::file_size(d.work + "/NORTHBBS.MSG"), kLimit);
+}
+
+TEST(PkunzipLimitsTest, LimitOptionNeedsANumber) {
+  ImportDir d;
+  MakeZip(d.cwd + "/N.REP", {"file:NORTHBBS.MSG:reply"});
+  for (const char* option : {"-l", "-lk", "-ol", "-l99999999999999999999999"}) {
+    const ProgramResult r = Pkunzip({option, "N.REP", "DM.WRK"}, d.cwd);
+    EXPECT_EQ(r.exit_code, 1) << option << "\n" << r.output;
+    EXPECT_NE(r.output.find("Usage"), std::string::npos) << r.output;
+  }
+  EXPECT_TRUE(Entries(d.work).empty());
+  // Letters combine around the number.
+  ASSERT_EQ(Pkunzip({"-l5o", "N.REP", "DM.WRK"}, d.cwd).exit_code, 0);
+  EXPECT_EQ(ReadFile(d.work + "/NORTHBBS.MSG"), "reply");
+}
+
+// Several members that are one file name to DOS: the one listed first in the
+// archive's directory is the one taken, and each later one is named as passed
+// over, with or without -o and whatever is already in the directory.
+TEST(PkunzipTest, TwinMembersGiveTheFirstListed) {
+  struct Case {
+    std::vector<std::string> entries;
+    std::vector<std::string> options;
+    const char* existing;  // already in DM.WRK, or nullptr
+    int exit_code;
+    const char* extracted;  // the text of the reply file after the run
+  };
+  const Case cases[] = {
+      {{"file:NORTHBBS.MSG:first", "file:northbbs.msg:second", "file:DIR/NorthBBS.msg:third"},
+       {"-o"},
+       nullptr,
+       0,
+       "first"},
+      {{"file:northbbs.msg:first", "file:NORTHBBS.MSG:second"}, {}, nullptr, 0, "first"},
+      {{"file:NORTHBBS.MSG:first", "file:northbbs.msg:second"}, {"-o"}, "old", 0, "first"},
+      {{"file:NORTHBBS.MSG:first", "file:northbbs.msg:second"}, {}, "old", 3, "old"},
+      // A first member that is no plain file still holds the name.
+      {{"link:NORTHBBS.MSG:/etc/passwd", "file:northbbs.msg:second"}, {"-o"}, nullptr, 3, nullptr},
+  };
+  for (const Case& c : cases) {
+    ImportDir d;
+    const std::string which = c.entries.front() + " " + c.entries[1];
+    MakeZip(d.cwd + "/TWIN.REP", c.entries);
+    if (c.existing != nullptr) WriteFile(d.work + "/NORTHBBS.MSG", c.existing);
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"TWIN.REP", "DM.WRK", "NORTHBBS.MSG"});
+    const ProgramResult r = Pkunzip(args, d.cwd);
+    EXPECT_EQ(r.exit_code, c.exit_code) << which << "\n" << r.output;
+    for (std::size_t i = 1; i < c.entries.size(); ++i) {
+      const std::string name = c.entries[i].substr(5, c.entries[i].rfind(':') - 5);
+      EXPECT_NE(r.output.find("Passed over: " + name + ", the name of "), std::string::npos)
+          << which << "\n"
+          << r.output;
+    }
+    if (c.extracted == nullptr) {
+      EXPECT_TRUE(Entries(d.work).empty()) << which;
+    } else {
+      EXPECT_EQ(Entries(d.work).size(), 1u) << which;
+      const std::string file = d.work + "/" + *Entries(d.work).begin();
+      EXPECT_EQ(ReadFile(file), c.extracted) << which;
+    }
+  }
 }
 
 }  // namespace

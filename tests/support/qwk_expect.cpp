@@ -1,11 +1,14 @@
 #include "support/qwk_expect.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <set>
 #include <sstream>
+
+#include "support/zip_reader.h"
 
 namespace testsupport {
 namespace {
@@ -93,7 +96,13 @@ std::string ZipMember(const std::string& archive, const std::string& member) {
   bool present = false;
   while (std::getline(names, name)) present = present || name == member;
   if (!present) return "<missing>";
-  return Capture("unzip -p " + Quoted(archive) + " " + Quoted(member), &status);
+  const std::string bytes = Capture("unzip -p " + Quoted(archive) + " " + Quoted(member), &status);
+  const ZipRead read = ReadZip(archive);
+  EXPECT_TRUE(read.Sound()) << archive << ":\n" << read.unzip_output << read.libzip_error;
+  const auto it = read.members.find(member);
+  EXPECT_TRUE(it != read.members.end() && it->second.bytes == bytes)
+      << "libzip does not read " << member << " as unzip does";
+  return bytes;
 }
 
 std::string ZipListing(const std::string& archive) {

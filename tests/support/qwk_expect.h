@@ -29,7 +29,8 @@ int QwkBlocks(const std::string& converted);
 std::string NdxRecord(std::uint32_t block, std::uint8_t conference);
 
 // A member of a zip archive read with the system's unzip; "<missing>" when
-// the archive has no such member.
+// the archive has no such member. The whole archive must also pass
+// `unzip -t` and libzip's reading, which must give the same bytes.
 std::string ZipMember(const std::string& archive, const std::string& member);
 // The names of the members, sorted.
 std::string ZipListing(const std::string& archive);

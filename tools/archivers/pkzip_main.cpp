@@ -18,16 +18,17 @@ namespace {
 
 constexpr OptionRule kRules[] = {{'e', "xnfs"}, {'m', ""}};
 
+// igzip has three levels: -es and -ef take the fastest, -en the middle one
+// and -ex the best.
 int DeflateLevel(char e_value) {
   switch (e_value) {
     case 'x':
-      return 9;
-    case 'f':
       return 3;
     case 's':
+    case 'f':
       return 1;
     default:
-      return 6;
+      return 2;
   }
 }
 

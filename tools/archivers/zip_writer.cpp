@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "deflating_source.h"
+
 namespace archivers {
 namespace {
 
@@ -16,17 +18,14 @@ void ReportZipError(const char* what, const std::string& archive_path, zip_error
   std::fprintf(stderr, "PKZIP: %s %s: %s\n", what, archive_path.c_str(), zip_error_strerror(error));
 }
 
-// Adds or replaces one member; false (with a line) when libzip refuses it.
-bool AddMember(zip_t* za, const std::string& name, zip_uint32_t level) {
+// Adds or replaces one member, deflated by the run's compressor as libzip
+// writes it; false (with a line) when the file or libzip refuses it.
+bool AddMember(zip_t* za, MemberDeflater& deflater, const std::string& name) {
   zip_error_t error;
   zip_error_init(&error);
-  zip_source_t* source = zip_source_file_create(name.c_str(), 0, -1, &error);
-  if (source == nullptr) {
-    std::fprintf(stderr, "PKZIP: cannot read %s: %s\n", name.c_str(), zip_error_strerror(&error));
-    zip_error_fini(&error);
-    return false;
-  }
+  zip_source_t* source = deflater.SourceFor(name, &error);
   zip_error_fini(&error);
+  if (source == nullptr) return false;
   const zip_int64_t existing = zip_name_locate(za, name.c_str(), ZIP_FL_NOCASE);
   zip_int64_t index = existing;
   if (existing >= 0) {
@@ -38,12 +37,14 @@ bool AddMember(zip_t* za, const std::string& name, zip_uint32_t level) {
   } else {
     index = zip_file_add(za, name.c_str(), source, ZIP_FL_ENC_GUESS);
   }
-  if (index < 0) {
-    zip_source_free(source);
+  // The member's method is the source's own, deflate, even where the member
+  // it replaces was stored or bzip2: libzip then copies the data as it is.
+  if (index < 0 ||
+      zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0) != 0) {
+    if (index < 0) zip_source_free(source);
     std::fprintf(stderr, "PKZIP: cannot add %s: %s\n", name.c_str(), zip_strerror(za));
     return false;
   }
-  zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, level);
   std::printf("  %s: %s\n", existing >= 0 ? "Updating" : "Adding", name.c_str());
   return true;
 }
@@ -95,8 +96,9 @@ PackResult AddToArchive(const std::string& archive_path, const std::vector<std::
     zip_error_fini(&error);
     return result;
   }
+  MemberDeflater deflater(level);  // outlives zip_close and zip_discard, which use it
   for (const std::string& name : files) {
-    if (!AddMember(za, name, static_cast<zip_uint32_t>(level))) {
+    if (!AddMember(za, deflater, name)) {
       zip_discard(za);
       return result;
     }

@@ -1,6 +1,8 @@
-// PKZIP's archive writing on libzip. The archive is written to a temporary
-// file in its own directory and renamed over the old one only when complete,
-// so a failure leaves the old archive (or none) and never a half one.
+// PKZIP's archive writing: libzip keeps the container (the members already
+// there, replacement, the central directory) and igzip deflates the files.
+// The archive is written to a temporary file in its own directory and renamed
+// over the old one only when complete, so a failure leaves the old archive
+// (or none) and never a half one.
 #pragma once
 
 #include <string>
@@ -14,7 +16,7 @@ struct PackResult {
 };
 
 // Adds the files (host names in the current directory) to the archive at
-// archive_path with deflate level 1 (fastest) to 9 (best); a member of the
+// archive_path with igzip level 1 (fastest) to 3 (best); a member of the
 // same name, case-blind, is replaced. Creates the archive when missing.
 // Prints a line per file and one for a failure.
 PackResult AddToArchive(const std::string& archive_path, const std::vector<std::string>& files,
