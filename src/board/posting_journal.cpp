@@ -5,6 +5,7 @@
 
 #include "board/board_open.h"
 #include "platform/dos_error.h"
+#include "platform/files.h"
 #include "platform/run_error.h"
 
 namespace board {
@@ -266,6 +267,9 @@ bool InfoBetween(const MsgBaseInfo& now, const UndoRecord& u) {
 }  // namespace
 
 bool RecoverUnfinishedPosting(BoardSession& b) {
+  // Without a journal no posting of this program is under way: none is made
+  // here, so that an export never needs to create a file in the base.
+  if (!platform::FileExists(b.message_base_path + kJournalName)) return true;
   PostingJournal journal;
   const bool intact = journal.Open(b);
   const UndoRecord& u = journal.Undo();

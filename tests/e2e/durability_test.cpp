@@ -119,6 +119,19 @@ TEST_F(DurabilityTest, SamePacketThreeTimes) {
   EXPECT_NE(lines.find("5 replies were posted before: passed over"), std::string::npos);
 }
 
+// An unpacker killed in an earlier run left its hidden temporary file in the
+// work directory: the next import works and leaves no work directory.
+TEST_F(DurabilityTest, AKilledUnpackersLeftoverDoesNotStopTheNextImport) {
+  WriteBoard();
+  MakeTestPacket();
+  fs::create_directory(dir_ / "DM.WRK");
+  testsupport::WriteFile(dir_ / "DM.WRK/.pkunzip-4242-0.tmp", "half a member");
+  const auto r = Import({"/R", "/F:NORTHBBS", "/K"});
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  ExpectWholeBase("after a killed unpacker", true);
+  EXPECT_FALSE(fs::exists(dir_ / "DM.WRK"));
+}
+
 // Two nodes importing the same packet at the same moment, each in its own
 // directory: each reply once.
 TEST_F(DurabilityTest, SamePacketTwiceAtOnce) {
