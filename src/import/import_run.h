@@ -12,6 +12,12 @@
 // had, not the uploader's to post, no room in the base) is kept even with
 // /K, with a bell line that says so.
 //
+// A reply the posting journal has as posted already (the packet sent again,
+// or run again after an interruption) is passed over with a line that says
+// so, and does not keep the packet; a base whose files are out of step stops
+// the import before its next posting and keeps the packet. The work
+// directory is emptied of reply files and of hidden files an archiver left.
+//
 // Before the first posting the run works out what the replies need of the
 // base; a packet the base cannot take whole, or one of more replies than
 // /MAX: allows, is not posted at all and kept. A packet uploaded by a user
