@@ -320,14 +320,6 @@ bool RecoverUnfinishedPosting(BoardSession& b) {
   return intact;
 }
 
-namespace {
-
-std::string Count(std::uint64_t n, const char* what) {
-  return std::to_string(n) + " " + what;
-}
-
-}  // namespace
-
 std::string BaseOutOfStep(BoardSession& b) {
   ReopenOrEnd(b.msg_txt);
   ReopenOrEnd(b.msg_hdr);
@@ -351,8 +343,8 @@ std::string BaseOutOfStep(BoardSession& b) {
   const std::uint32_t entries = b.msg_idx.SizeInRecords();
   const std::uint32_t to_entries = has_to ? to_file.SizeInRecords() : headers;
   if (headers != entries || headers != to_entries) {
-    return "MSGHDR.BBS holds " + Count(headers, "headers") + ", MSGIDX.BBS " +
-           Count(entries, "entries") + ", MSGTOIDX.BBS " + Count(to_entries, "entries");
+    return "MSGHDR.BBS holds " + std::to_string(headers) + " headers, MSGIDX.BBS " +
+           std::to_string(entries) + ", MSGTOIDX.BBS " + std::to_string(to_entries);
   }
   if (headers == 0) return {};
   MsgHeader last;

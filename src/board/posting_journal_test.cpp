@@ -137,8 +137,7 @@ TEST_F(PostingJournalTest, AFileChangedSinceIsNeverCut) {
   LeaveUnfinished();
   RecoverUnfinishedPosting(session);
   EXPECT_EQ(Take(), state);
-  EXPECT_EQ(BaseOutOfStep(session),
-            "MSGHDR.BBS holds 3 headers, MSGIDX.BBS 1 entries, MSGTOIDX.BBS 2 entries");
+  EXPECT_EQ(BaseOutOfStep(session), "MSGHDR.BBS holds 3 headers, MSGIDX.BBS 1, MSGTOIDX.BBS 2");
 
   Put(after_);
   Snapshot info_changed = after_;

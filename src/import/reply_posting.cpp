@@ -217,7 +217,8 @@ PostOutcome PostReply(board::BoardSession& b, const PostingRules& rules, Reply& 
   if (!out_of_step.empty()) {
     journal.Close();
     board::UnlockMessageBase(b);
-    screen::ConsoleWriteLine("\aMessage base out of step: " + out_of_step);
+    screen::ConsoleWriteLine("\aMessage base out of step:");
+    screen::ConsoleWriteLine(out_of_step);
     ReportNotPosted("Reply to " + p.area.AreaName() + " not posted, import stopped");
     return PostOutcome::kBaseOutOfStep;
   }

@@ -119,6 +119,27 @@ TEST_F(DurabilityTest, SamePacketThreeTimes) {
   EXPECT_NE(lines.find("5 replies were posted before: passed over"), std::string::npos);
 }
 
+// A base out of step in a way no journal explains (an index entry too many,
+// written by something else) is not written to: a bell line names the files,
+// nothing is posted, and the packet is kept even with /K.
+TEST_F(DurabilityTest, ABaseOutOfStepIsNotWrittenTo) {
+  WriteBoard();
+  MakeTestPacket();
+  testsupport::WriteFile(dir_ / "MSGIDX.BBS",
+                         testsupport::ReadFile(dir_ / "MSGIDX.BBS") + std::string("\x03\0\x01", 3));
+  const std::string headers = testsupport::ReadFile(dir_ / "MSGHDR.BBS");
+  const auto r = Import({"/R", "/F:NORTHBBS", "/K"});
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_EQ(testsupport::ReadFile(dir_ / "MSGHDR.BBS"), headers);
+  EXPECT_TRUE(fs::exists(dir_ / "NORTHBBS.REP"));
+  const std::string lines = StatusLines();
+  EXPECT_NE(lines.find("Message base out of step:"), std::string::npos) << lines;
+  EXPECT_NE(lines.find("MSGHDR.BBS holds 2 headers, MSGIDX.BBS 3, MSGTOIDX.BBS 2"),
+            std::string::npos)
+      << lines;
+  EXPECT_NE(lines.find("NORTHBBS.REP kept: not every reply in it was posted"), std::string::npos);
+}
+
 // An unpacker killed in an earlier run left its hidden temporary file in the
 // work directory: the next import works and leaves no work directory.
 TEST_F(DurabilityTest, AKilledUnpackersLeftoverDoesNotStopTheNextImport) {
