@@ -118,7 +118,7 @@ TEST(TextConverterTest, WholeLineIsNeverBroken) {
   ASSERT_TRUE(t.AddWholeLine(line));
   ASSERT_TRUE(t.AddWholeLine(std::string(100, 'c')));
   EXPECT_EQ(t.LineLength(), 0);
-  t.AddRecord(std::string(79, 'x') + "\r");  // no blank of its own to break at
+  t.AddRecord(std::string(79, 'x') + "\r");           // no blank of its own to break at
   t.AddRecord("y z " + std::string(77, 'w') + "\r");  // breaks at its own blank
   t.Finish();
   const std::string text = line + kE3 + std::string(100, 'c') + kE3 + std::string(79, 'x') + kE3 +

@@ -9,7 +9,7 @@ namespace {
 
 const std::string kE3 = "\xE3";
 const std::string kLongSubject = "A subject of more than twenty-five characters";  // 45
-const std::string kLongTo = "Bartholomew Fitzgerald-Humphries";                     // 32
+const std::string kLongTo = "Bartholomew Fitzgerald-Humphries";                    // 32
 
 qwk::QwkHeaderBlock Block(std::string subject = kLongSubject.substr(0, 25),
                           std::string to = kLongTo.substr(0, 25)) {
@@ -48,8 +48,8 @@ TEST(LongHeaderLinesTest, WhichLinesAreTaken) {
        Block(), "", "", 0},
       {"not longer than the header's field", "Subject: " + kLongSubject.substr(0, 25) + kE3,
        Block(), "", "", 0},
-      {"an empty header field is continued by nothing",
-       "Subject: " + std::string(30, 'y') + kE3, Block(""), "", "", 0},
+      {"an empty header field is continued by nothing", "Subject: " + std::string(30, 'y') + kE3,
+       Block(""), "", "", 0},
       {"not at the text's start", "Hello" + kE3 + subject_line, Block(), "", "", 0},
       {"a line not ended", "Subject: " + kLongSubject, Block(), "", "", 0},
       {"a From line is never taken and ends them",
