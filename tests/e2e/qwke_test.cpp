@@ -209,15 +209,19 @@ TEST_F(QwkeImportTest, WholeSubjectAndAddresseeTakenOtherLinesStayText) {
 
   ReplySpec net = Reply(
       kLongSubject, QwkLines({"Subject: " + kLongSubject, "", "NET> 1:2/3", "Hi"}), kNetmailArea);
-  MessageSpec net_posted = Posted(8, kLongSubject, "NET> 1:2/3\r\nHi\r\n");
-  net_posted.area = kNetmailArea;
-  net_posted.attributes = 0x46;
-  net_posted.orig_zone = 2;
-  net_posted.orig_net = 280;
-  net_posted.orig_node = 4;
-  net_posted.dest_zone = 1;
-  net_posted.dest_net = 2;
-  net_posted.dest_node = 3;
+  const MessageSpec net_posted{.area = kNetmailArea,
+                               .number = 8,
+                               .from = "Joe Blow",
+                               .to = "Sam Sysop",
+                               .subject = kLongSubject,
+                               .attributes = 0x46,
+                               .dest_net = 2,
+                               .dest_node = 3,
+                               .orig_net = 280,
+                               .orig_node = 4,
+                               .dest_zone = 1,
+                               .orig_zone = 2,
+                               .text = "NET> 1:2/3\r\nHi\r\n"};
 
   const std::vector<ReplySpec> replies = {
       // As an extended-packet reader writes a long subject.
