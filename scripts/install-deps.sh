@@ -3,7 +3,8 @@
 # that are missing. Runs as root (CI) or through sudo.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang clang-format pkg-config libgtest-dev libgmock-dev libzip-dev zip unzip faketime)
+# libclang-rt-14-dev holds libFuzzer and the sanitizer runtimes for clang.
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format pkg-config libgtest-dev libgmock-dev libzip-dev zip unzip faketime)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -10,6 +10,12 @@
 #   build-release/    GCC, Release (what an ordinary build makes)
 #   build-sanitize/   GCC, Debug, address and undefined-behaviour sanitizers
 #   build-clang/      clang, Release
+# Then, where clang is present, the fuzz targets of tests/fuzz:
+#   build-fuzz/       clang, libFuzzer with the address and undefined-behaviour
+#                     sanitizers; each target runs for DESKMAIL_FUZZ_SECONDS
+#                     (30 by default) from a copy of its checked-in seed
+#                     corpus, all at once; a crash, leak or hang fails the run
+#                     and its input is kept in build-fuzz/fuzz-artifacts/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -39,3 +45,45 @@ build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 build_and_test build-release -DCMAKE_BUILD_TYPE=Release
 build_and_test build-sanitize -DCMAKE_BUILD_TYPE=Debug -DDESKMAIL_SANITIZE=ON
 build_and_test build-clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=clang++
+
+# fuzz_all: builds the fuzz targets and runs each one for a bounded time.
+fuzz_all() {
+  local start=$SECONDS seconds=${DESKMAIL_FUZZ_SECONDS:-30}
+  cmake -S . -B build-fuzz -G Ninja -DDESKMAIL_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ -DDESKMAIL_TESTS=OFF -DDESKMAIL_FUZZ=ON
+  cmake --build build-fuzz -j "$jobs" --target fuzz_targets
+  local work artifacts=$PWD/build-fuzz/fuzz-artifacts
+  work=$(mktemp -d)
+  rm -rf "$artifacts" && mkdir -p "$artifacts"
+  local pids=() targets=() failed=()
+  for corpus in tests/fuzz/corpus/*/; do
+    local target
+    target=$(basename "$corpus")
+    # A copy, so that what the run finds does not change the checked-in corpus;
+    # the targets' sandboxes go under the same temporary directory.
+    cp -r "$corpus" "$work/$target"
+    TMPDIR="$work" "build-fuzz/fuzz/$target" -max_total_time="$seconds" -rss_limit_mb=2048 \
+      -timeout=20 -close_fd_mask=3 -artifact_prefix="$artifacts/$target-" "$work/$target" \
+      >"$work/$target.log" 2>&1 &
+    pids+=($!)
+    targets+=("$target")
+  done
+  for i in "${!pids[@]}"; do
+    if ! wait "${pids[$i]}"; then
+      failed+=("${targets[$i]}")
+      tail -n 80 "$work/${targets[$i]}.log" >&2
+    fi
+  done
+  rm -rf "$work"
+  if [ ${#failed[@]} -ne 0 ]; then
+    echo "test: fuzz targets failed: ${failed[*]} (inputs in $artifacts/)" >&2
+    exit 1
+  fi
+  echo "test: build-fuzz built and fuzzed in $((SECONDS - start)) s"
+}
+
+if command -v clang++ >/dev/null 2>&1; then
+  fuzz_all
+else
+  echo "test: clang++ not found: the fuzz targets are not run"
+fi

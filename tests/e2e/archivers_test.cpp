@@ -300,4 +300,118 @@ TEST(PkunzipTest, WithoutADirectoryWordExtractsHere) {
   EXPECT_NE(r.output.find("NOTADIR"), std::string::npos) << r.output;
 }
 
+// Archives that unpack into far more than they hold, made with members of
+// zeros so that the large file itself is never written by the test.
+TEST(PkunzipLimitsTest, BombsStopAtTheLimitAndLeaveNothing) {
+  struct Case {
+    const char* method;
+    const char* size;   // of the member
+    const char* limit;  // the option
+    bool extracted;
+  };
+  const Case cases[] = {
+      {"deflate", "16777216", "-ol1048576", false},  // 16 MiB against 1 MiB
+      {"bzip2", "16777216", "-ol1048576", false},
+      {"deflate", "16777216", "-l1048576", false},  // without -o: straight into the name
+      {"bzip2", "16777216", "-l1048576", false},
+      {"deflate", "1048576", "-ol1048576", true},  // exactly the limit
+      {"bzip2", "1048577", "-ol1048576", false},   // one byte past it
+  };
+  for (const Case& c : cases) {
+    ImportDir d;
+    const std::string which = std::string(c.method) + " " + c.size + " " + c.limit;
+    MakeZip(d.cwd + "/BOMB.REP", {"zeros:NORTHBBS.MSG:" + std::string(c.size) + ":" + c.method});
+    EXPECT_LT(std::filesystem::file_size(d.cwd + "/BOMB.REP"), 64u << 10) << which;
+    const ProgramResult r = Pkunzip({c.limit, "BOMB.REP", "DM.WRK", "NORTHBBS.MSG"}, d.cwd);
+    if (c.extracted) {
+      EXPECT_EQ(r.exit_code, 0) << which << "\n" << r.output;
+      EXPECT_EQ(std::filesystem::file_size(d.work + "/NORTHBBS.MSG"), std::stoull(c.size));
+      continue;
+    }
+    EXPECT_EQ(r.exit_code, 2) << which << "\n" << r.output;
+    EXPECT_NE(r.output.find("NORTHBBS.MSG is larger than the limit of 1048576 bytes"),
+              std::string::npos)
+        << which << "\n"
+        << r.output;
+    EXPECT_TRUE(Entries(d.work).empty()) << which;  // no partial file, no temporary
+    EXPECT_EQ(Entries(d.cwd), (Names{"BOMB.REP", "DM.WRK"})) << which;
+  }
+}
+
+// The default limit is the one the archivers' README gives: 32 MiB.
+TEST(PkunzipLimitsTest, DefaultLimitIs32MiB) {
+  constexpr std::uintmax_t kLimit = 32u << 20;
+  ImportDir d;
+  MakeZip(d.cwd + "/FITS.REP", {"zeros:NORTHBBS.MSG:" + std::to_string(kLimit) + ":deflate"});
+  MakeZip(d.cwd + "/OVER.REP", {"zeros:NORTHBBS.MSG:" + std::to_string(kLimit + 1) + ":deflate"});
+  const ProgramResult over = Pkunzip({"-o", "OVER.REP", "DM.WRK", "NORTHBBS.MSG"}, d.cwd);
+  EXPECT_EQ(over.exit_code, 2) << over.output;
+  EXPECT_TRUE(Entries(d.work).empty());
+  const ProgramResult fits = Pkunzip({"-o", "FITS.REP", "DM.WRK", "NORTHBBS.MSG"}, d.cwd);
+  ASSERT_EQ(fits.exit_code, 0) << fits.output;
+  EXPECT_EQ(std::filesystem::file_size(d.work + "/NORTHBBS.MSG"), kLimit);
+}
+
+TEST(PkunzipLimitsTest, LimitOptionNeedsANumber) {
+  ImportDir d;
+  MakeZip(d.cwd + "/N.REP", {"file:NORTHBBS.MSG:reply"});
+  for (const char* option : {"-l", "-lk", "-ol", "-l99999999999999999999999"}) {
+    const ProgramResult r = Pkunzip({option, "N.REP", "DM.WRK"}, d.cwd);
+    EXPECT_EQ(r.exit_code, 1) << option << "\n" << r.output;
+    EXPECT_NE(r.output.find("Usage"), std::string::npos) << r.output;
+  }
+  EXPECT_TRUE(Entries(d.work).empty());
+  // Letters combine around the number.
+  ASSERT_EQ(Pkunzip({"-l5o", "N.REP", "DM.WRK"}, d.cwd).exit_code, 0);
+  EXPECT_EQ(ReadFile(d.work + "/NORTHBBS.MSG"), "reply");
+}
+
+// Several members that are one file name to DOS: the one listed first in the
+// archive's directory is the one taken, and each later one is named as passed
+// over, with or without -o and whatever is already in the directory.
+TEST(PkunzipTest, TwinMembersGiveTheFirstListed) {
+  struct Case {
+    std::vector<std::string> entries;
+    std::vector<std::string> options;
+    const char* existing;  // already in DM.WRK, or nullptr
+    int exit_code;
+    const char* extracted;  // the text of the reply file after the run
+  };
+  const Case cases[] = {
+      {{"file:NORTHBBS.MSG:first", "file:northbbs.msg:second", "file:DIR/NorthBBS.msg:third"},
+       {"-o"},
+       nullptr,
+       0,
+       "first"},
+      {{"file:northbbs.msg:first", "file:NORTHBBS.MSG:second"}, {}, nullptr, 0, "first"},
+      {{"file:NORTHBBS.MSG:first", "file:northbbs.msg:second"}, {"-o"}, "old", 0, "first"},
+      {{"file:NORTHBBS.MSG:first", "file:northbbs.msg:second"}, {}, "old", 3, "old"},
+      // A first member that is no plain file still holds the name.
+      {{"link:NORTHBBS.MSG:/etc/passwd", "file:northbbs.msg:second"}, {"-o"}, nullptr, 3, nullptr},
+  };
+  for (const Case& c : cases) {
+    ImportDir d;
+    const std::string which = c.entries.front() + " " + c.entries[1];
+    MakeZip(d.cwd + "/TWIN.REP", c.entries);
+    if (c.existing != nullptr) WriteFile(d.work + "/NORTHBBS.MSG", c.existing);
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"TWIN.REP", "DM.WRK", "NORTHBBS.MSG"});
+    const ProgramResult r = Pkunzip(args, d.cwd);
+    EXPECT_EQ(r.exit_code, c.exit_code) << which << "\n" << r.output;
+    for (std::size_t i = 1; i < c.entries.size(); ++i) {
+      const std::string name = c.entries[i].substr(5, c.entries[i].rfind(':') - 5);
+      EXPECT_NE(r.output.find("Passed over: " + name + ", the name of "), std::string::npos)
+          << which << "\n"
+          << r.output;
+    }
+    if (c.extracted == nullptr) {
+      EXPECT_TRUE(Entries(d.work).empty()) << which;
+    } else {
+      EXPECT_EQ(Entries(d.work).size(), 1u) << which;
+      const std::string file = d.work + "/" + *Entries(d.work).begin();
+      EXPECT_EQ(ReadFile(file), c.extracted) << which;
+    }
+  }
+}
+
 }  // namespace

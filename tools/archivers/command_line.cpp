@@ -14,6 +14,23 @@ char Lower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// Reads the digits of word from i on into value and moves i past them;
+// false when there is none or the number does not fit.
+bool ReadNumber(std::string_view word, std::size_t& i, std::uint64_t& value) {
+  value = 0;
+  const std::size_t start = i;
+  for (; i < word.size() && IsDigit(word[i]); ++i) {
+    const auto digit = static_cast<std::uint64_t>(word[i] - '0');
+    if (value > (UINT64_MAX - digit) / 10) return false;
+    value = value * 10 + digit;
+  }
+  return i > start;
+}
+
 const OptionRule* FindRule(std::span<const OptionRule> rules, char letter) {
   for (const OptionRule& rule : rules) {
     if (rule.letter == letter) return &rule;
@@ -32,7 +49,14 @@ void ParseOptionWord(std::string_view word, std::span<const OptionRule> rules, C
       return;
     }
     char value = '\0';
-    if (!rule->values.empty()) {
+    if (rule->number) {
+      std::size_t digits = i + 1;
+      if (!ReadNumber(word, digits, line.numbers[letter])) {
+        line.error = "Option -" + std::string(1, word[i]) + " needs a number";
+        return;
+      }
+      i = digits - 1;
+    } else if (!rule->values.empty()) {
       if (i + 1 >= word.size() || rule->values.find(Lower(word[i + 1])) == std::string_view::npos) {
         line.error =
             "Option -" + std::string(1, word[i]) + " needs one of: " + std::string(rule->values);

@@ -1,10 +1,12 @@
 // The companion archivers' command lines and exit codes. Option words come
 // first: a "-" and letters that may be combined in one word ("-esm" is "-es"
-// and "-m"); a letter may take the letter after it as its value ("-es").
-// Every later word is a plain word. Paths on the command line are DOS paths
+// and "-m"); a letter may take the letter after it as its value ("-es"), or
+// the decimal digits after it as a number ("-l4096", "-ol4096o" is "-o" and
+// "-l4096"). Every later word is a plain word. Paths on the command line are DOS paths
 // (a drive letter maps through DESKMAIL_DRIVE_X, names are case-blind).
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <span>
 #include <string>
@@ -21,12 +23,14 @@ inline constexpr int kExitNothing = 3;  // nothing added or extracted
 struct OptionRule {
   char letter;              // lower case; upper case on the command line is the same
   std::string_view values;  // letters that must follow it, empty for a plain switch
+  bool number = false;      // digits must follow it instead
 };
 
 struct CommandLine {
-  std::map<char, char> options;    // letter -> its value, or '\0' for a switch
-  std::vector<std::string> words;  // the plain words as the host gave them
-  std::string error;               // empty, or what is wrong with the options
+  std::map<char, char> options;           // letter -> its value, or '\0' for a switch or number
+  std::map<char, std::uint64_t> numbers;  // letter -> its number, for number options
+  std::vector<std::string> words;         // the plain words as the host gave them
+  std::string error;                      // empty, or what is wrong with the options
 };
 
 CommandLine ParseCommandLine(int argc, char** argv, std::span<const OptionRule> rules);

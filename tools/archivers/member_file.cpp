@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +14,10 @@ namespace {
 
 constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
 constexpr mode_t kFileMode = 0666;  // less the umask, as for any new file
+// The free space is looked at before the first piece and then once per this
+// many bytes written, not once per piece (or sooner when a piece would not fit
+// into what the last look left).
+constexpr std::uint64_t kSpaceCheckInterval = std::uint64_t{1} << 20;
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -35,28 +40,103 @@ int CreateTemporary(const std::string& dir, std::string& temp_path) {
   return -1;
 }
 
+// Free bytes that an unprivileged writer may still use on fd's file system;
+// UINT64_MAX when the file system does not say.
+std::uint64_t FreeBytes(int fd) {
+  struct statvfs vfs;
+  if (::fstatvfs(fd, &vfs) != 0) return UINT64_MAX;
+  const std::uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
+  const std::uint64_t blocks = vfs.f_bavail;
+  return unit != 0 && blocks > UINT64_MAX / unit ? UINT64_MAX : blocks * unit;
+}
+
+// Takes the member's pieces into fd while they keep within the limits.
+class LimitedWriter {
+ public:
+  LimitedWriter(int fd, const WriteLimits& limits) : fd_(fd), limits_(limits) {}
+
+  bool Put(std::string_view bytes) {
+    if (bytes.size() > limits_.max_bytes - written_) {
+      outcome_ = MemberWrite::kTooLarge;
+      return false;
+    }
+    // The free space is looked at again once per interval, since others
+    // write to the file system too, and whenever this piece would not fit.
+    if (!checked_ || since_check_ + bytes.size() > kSpaceCheckInterval || bytes.size() > room_) {
+      const std::uint64_t free = FreeBytes(fd_);
+      room_ = free > limits_.reserve ? free - limits_.reserve : 0;
+      checked_ = true;
+      since_check_ = 0;
+      if (bytes.size() > room_) {
+        outcome_ = MemberWrite::kNoRoom;
+        return false;
+      }
+    }
+    if (!WriteAll(fd_, bytes)) {
+      outcome_ = MemberWrite::kFailed;
+      write_errno_ = errno;
+      return false;
+    }
+    written_ += bytes.size();
+    since_check_ += bytes.size();
+    room_ -= bytes.size();
+    return true;
+  }
+
+  MemberWrite outcome() const { return outcome_; }
+  int write_errno() const { return write_errno_; }
+
+ private:
+  int fd_;
+  WriteLimits limits_;
+  std::uint64_t written_ = 0;
+  std::uint64_t since_check_ = 0;
+  std::uint64_t room_ = 0;  // bytes that may still be written before the reserve
+  bool checked_ = false;
+  MemberWrite outcome_ = MemberWrite::kWritten;
+  int write_errno_ = 0;
+};
+
+void ReportRefused(MemberWrite outcome, const std::string& name, const WriteLimits& limits,
+                   int write_errno) {
+  switch (outcome) {
+    case MemberWrite::kTooLarge:
+      std::fprintf(stderr, "PKUNZIP: %s is larger than the limit of %llu bytes\n", name.c_str(),
+                   static_cast<unsigned long long>(limits.max_bytes));
+      break;
+    case MemberWrite::kNoRoom:
+      std::fprintf(stderr, "PKUNZIP: no room for %s: less than %llu bytes would stay free\n",
+                   name.c_str(), static_cast<unsigned long long>(limits.reserve));
+      break;
+    default:
+      std::fprintf(stderr, "PKUNZIP: cannot write %s: %s\n", name.c_str(),
+                   std::strerror(write_errno));
+      break;
+  }
+}
+
 // Fills fd from the source; on failure removes path. kWritten when all went.
 MemberWrite Fill(int fd, const std::string& path, const std::string& name,
-                 const MemberSource& source) {
-  bool write_failed = false;
-  const bool read_ok = source([&](std::string_view bytes) {
-    write_failed = !WriteAll(fd, bytes);
-    return !write_failed;
-  });
-  int write_errno = errno;
-  const bool closed = ::close(fd) == 0;
-  if (!closed && !write_failed) write_errno = errno;
-  if (read_ok && !write_failed && closed) return MemberWrite::kWritten;
+                 const WriteLimits& limits, const MemberSource& source) {
+  LimitedWriter writer(fd, limits);
+  const bool read_ok = source([&](std::string_view bytes) { return writer.Put(bytes); });
+  MemberWrite outcome = writer.outcome();
+  int write_errno = writer.write_errno();
+  if (::close(fd) != 0 && outcome == MemberWrite::kWritten) {
+    write_errno = errno;
+    outcome = MemberWrite::kFailed;
+  }
+  if (read_ok && outcome == MemberWrite::kWritten) return MemberWrite::kWritten;
   ::unlink(path.c_str());
-  if (!read_ok && !write_failed) return MemberWrite::kDamaged;
-  std::fprintf(stderr, "PKUNZIP: cannot write %s: %s\n", name.c_str(), std::strerror(write_errno));
-  return MemberWrite::kFailed;
+  if (outcome == MemberWrite::kWritten) return MemberWrite::kDamaged;
+  ReportRefused(outcome, name, limits, write_errno);
+  return outcome;
 }
 
 }  // namespace
 
 MemberWrite WriteMemberFile(const std::string& dir, const std::string& name, bool overwrite,
-                            const MemberSource& source) {
+                            const WriteLimits& limits, const MemberSource& source) {
   const std::string path = dir + "/" + name;
   if (!overwrite) {
     // O_EXCL refuses any existing entry, a dangling link included.
@@ -66,7 +146,7 @@ MemberWrite WriteMemberFile(const std::string& dir, const std::string& name, boo
       std::fprintf(stderr, "PKUNZIP: cannot create %s: %s\n", name.c_str(), std::strerror(errno));
       return MemberWrite::kFailed;
     }
-    return Fill(fd, path, name, source);
+    return Fill(fd, path, name, limits, source);
   }
   std::string temp_path;
   const int fd = CreateTemporary(dir, temp_path);
@@ -75,7 +155,7 @@ MemberWrite WriteMemberFile(const std::string& dir, const std::string& name, boo
                  std::strerror(errno));
     return MemberWrite::kFailed;
   }
-  const MemberWrite filled = Fill(fd, temp_path, name, source);
+  const MemberWrite filled = Fill(fd, temp_path, name, limits, source);
   if (filled != MemberWrite::kWritten) return filled;
   // rename() replaces the entry itself: a link of that name is not followed.
   if (::rename(temp_path.c_str(), path.c_str()) != 0) {

@@ -1,10 +1,11 @@
-// PKUNZIP [-o] ARCHIVE [DIR] [SPEC...]
+// PKUNZIP [-o] [-lBYTES] ARCHIVE [DIR] [SPEC...]
 // Extracts the members of ARCHIVE that the SPECs match (all when none is
 // given) into DIR: the first word after ARCHIVE that ends in a separator or
 // names an existing directory, else the current directory. -o overwrites;
-// without it an existing file is kept. Exits 0 when at least one file was
-// extracted.
+// without it an existing file is kept. -l sets the largest member size in
+// bytes (32 MiB by default). Exits 0 when at least one file was extracted.
 #include <cstdio>
+#include <string_view>
 
 #include "command_line.h"
 #include "zip_extract.h"
@@ -12,7 +13,8 @@
 namespace archivers {
 namespace {
 
-constexpr OptionRule kRules[] = {{'o', ""}};
+constexpr OptionRule kRules[] = {{'o', ""}, {'l', "", true}};
+constexpr std::string_view kUsage = "[-o] [-lBYTES] ARCHIVE [DIR] [SPEC...]";
 
 bool EndsInSeparator(const std::string& word) {
   return !word.empty() && (word.back() == '/' || word.back() == '\\');
@@ -21,8 +23,7 @@ bool EndsInSeparator(const std::string& word) {
 int Run(int argc, char** argv) {
   const CommandLine line = ParseCommandLine(argc, argv, kRules);
   int exit_code = kExitOk;
-  const std::string archive_path =
-      ArchivePathOf(line, "PKUNZIP", "[-o] ARCHIVE [DIR] [SPEC...]", exit_code);
+  const std::string archive_path = ArchivePathOf(line, "PKUNZIP", kUsage, exit_code);
   if (archive_path.empty()) return exit_code;
 
   std::string dir = ".";
@@ -45,8 +46,10 @@ int Run(int argc, char** argv) {
     specs.push_back(word);
   }
 
+  WriteLimits limits;
+  if (const auto l = line.numbers.find('l'); l != line.numbers.end()) limits.max_bytes = l->second;
   const ExtractResult result =
-      ExtractMembers(archive_path, dir, specs, line.options.count('o') != 0);
+      ExtractMembers(archive_path, dir, specs, line.options.count('o') != 0, limits);
   if (!result.opened || result.damaged > 0 || result.failed > 0) return kExitFailed;
   if (result.extracted == 0) {
     std::printf("No file extracted\n");

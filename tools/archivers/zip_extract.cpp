@@ -6,11 +6,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "member_file.h"
 #include "platform/charset.h"
 #include "platform/dos_path.h"
 #include "platform/files.h"
+#include "text/text_helpers.h"
 
 namespace archivers {
 namespace {
@@ -85,12 +87,18 @@ std::string EntryName(const std::string& dir, const std::string& base) {
   return slash == std::string::npos ? host.path : host.path.substr(slash + 1);
 }
 
+// The form in which two base names are one file name to DOS.
+std::string NameKey(const std::string& base) {
+  return text::UpperCase(platform::HostTextToCp437(base));
+}
+
 void ExtractOne(zip_t* za, zip_uint64_t index, const std::string& name, const std::string& dir,
-                bool overwrite, ExtractResult& result) {
+                bool overwrite, const WriteLimits& limits, ExtractResult& result) {
   const std::string base = EntryName(dir, BaseName(name));
   std::string error;
-  const MemberWrite written = WriteMemberFile(
-      dir, base, overwrite, [&](const auto& sink) { return ReadMember(za, index, sink, error); });
+  const MemberWrite written = WriteMemberFile(dir, base, overwrite, limits, [&](const auto& sink) {
+    return ReadMember(za, index, sink, error);
+  });
   switch (written) {
     case MemberWrite::kWritten:
       std::printf("  Extracting: %s\n", base.c_str());
@@ -104,6 +112,8 @@ void ExtractOne(zip_t* za, zip_uint64_t index, const std::string& name, const st
       ++result.damaged;
       break;
     case MemberWrite::kFailed:
+    case MemberWrite::kTooLarge:
+    case MemberWrite::kNoRoom:
       ++result.failed;
       break;
   }
@@ -142,12 +152,17 @@ std::string BaseName(const std::string& member_name) {
 }
 
 ExtractResult ExtractMembers(const std::string& archive_path, const std::string& dir,
-                             const std::vector<std::string>& specs, bool overwrite) {
+                             const std::vector<std::string>& specs, bool overwrite,
+                             const WriteLimits& limits) {
   ExtractResult result;
   zip_t* za = OpenArchive(archive_path);
   if (za == nullptr) return result;
   result.opened = true;
   std::vector<bool> spec_matched(specs.size(), false);
+  // Base names already taken by an earlier member (name key -> its member
+  // name), extracted or not: a later member of the same name must not stand
+  // in for the one listed first.
+  std::map<std::string, std::string> names_taken;
   const zip_int64_t entries = zip_get_num_entries(za, 0);
   for (zip_int64_t i = 0; i < entries; ++i) {
     const auto index = static_cast<zip_uint64_t>(i);
@@ -156,10 +171,17 @@ ExtractResult ExtractMembers(const std::string& archive_path, const std::string&
     const std::string base = BaseName(name);
     if (!Selected(specs, base, spec_matched)) continue;
     if (!UsableFileName(base) || !IsPlainFileMember(za, index)) {
+      if (UsableFileName(base)) names_taken.emplace(NameKey(base), name);
       std::printf("  Passed over: %s is no plain file\n", name.c_str());
       continue;
     }
-    ExtractOne(za, index, name, dir, overwrite, result);
+    const auto [first, is_first] = names_taken.emplace(NameKey(base), name);
+    if (!is_first) {
+      std::printf("  Passed over: %s, the name of %s before it\n", name.c_str(),
+                  first->second.c_str());
+      continue;
+    }
+    ExtractOne(za, index, name, dir, overwrite, limits, result);
   }
   zip_discard(za);
   for (std::size_t i = 0; i < specs.size(); ++i) {
