@@ -19,6 +19,7 @@
 #include "export/index_files.h"
 #include "export/messages_file.h"
 #include "export/packet_files.h"
+#include "export/qwke_files.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/run_error.h"
@@ -91,7 +92,7 @@ bool MoveOlderPacket(const ExportOptions& o) {
 // dangling or not, directories, devices) are left as they are and no packet
 // is built: the packet would be written through them or fail half-way.
 bool PacketFilesPlaceFree(const ExportOptions& o) {
-  const std::vector<std::string> taken = EntriesInPacketFilesPlace(o.TargetDir);
+  const std::vector<std::string> taken = EntriesInPacketFilesPlace(o.TargetDir, o.ExtendedPacket);
   for (const std::string& name : taken) {
     screen::ConsoleWrite("\a" + o.TargetDir);
     screen::ConsoleWriteData(name);  // a name from the directory: data
@@ -219,7 +220,7 @@ void RunExport(const ExportOptions& o, std::string_view command_line_name, board
   IndexFiles indexes;
   MessagesFile messages;
   indexes.BeginIndexFiles(o.TargetDir, u.user.UserName());
-  messages.BeginMessagesFile(o.TargetDir, o.LinkWatchMode);
+  messages.BeginMessagesFile(o.TargetDir, o.LinkWatchMode, o.ExtendedPacket);
   const long exported = Scan(b, u, command_line_name, messages, indexes).Run();
   indexes.EndIndexFiles();
   messages.EndMessagesFile();
@@ -236,7 +237,8 @@ void RunExport(const ExportOptions& o, std::string_view command_line_name, board
     board::WriteLastRead(b.message_base_path, u.user_record_number, u.last_read);
   }
   WriteControlFile(o.TargetDir, {b.config, u.user, b.areas, o.PacketName, started});
-  archiver::PackQwkPacket(o.TargetDir, o.PacketName, b.ra_value);
+  if (o.ExtendedPacket) WriteQwkeFiles(o.TargetDir, b.areas, u.user);
+  archiver::PackQwkPacket(o.TargetDir, o.PacketName, b.ra_value, o.ExtendedPacket);
 }
 
 }  // namespace exporter
