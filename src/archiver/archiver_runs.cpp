@@ -76,7 +76,7 @@ std::string PacketBaseName(std::string_view file_name) {
 }
 
 bool PackQwkPacket(std::string_view target_dir, std::string_view packet_name,
-                   std::string_view ra_value) {
+                   std::string_view ra_value, bool extended_packet) {
   // Looked up before anything else, from the program's own current
   // directory, and run by the absolute path found: a file of the name in the
   // target directory is never run. Lines about candidates passed over go to
@@ -86,9 +86,9 @@ bool PackQwkPacket(std::string_view target_dir, std::string_view packet_name,
   PrepareSwap(kSwapFileName);
   const std::string work_dir = target_dir.empty() ? std::string() : DirectoryToEnter(target_dir);
 
-  const std::string command_line = " -esm " + std::string(packet_name) +
-                                   ".QWK MESSAGES.DAT ???.NDX PERSONAL.NDX CONTROL.DAT " +
-                                   std::string(ra_value);
+  const std::string command_line =
+      " -esm " + std::string(packet_name) + ".QWK MESSAGES.DAT ???.NDX PERSONAL.NDX CONTROL.DAT " +
+      (extended_packet ? "TOREADER.EXT DOOR.ID " : "") + std::string(ra_value);
   if (!work_dir.empty()) EnsureEnterable(work_dir);
   const bool ok = RunArchiver(found, command_line, work_dir);
   ReleaseSwap();

@@ -12,11 +12,12 @@ namespace archiver {
 
 // Packs MESSAGES.DAT, the index files and CONTROL.DAT in target_dir (empty,
 // or ending in a backslash) into PACKET_NAME.QWK, the archiver running in
-// target_dir; ra_value (RA as the environment holds it) ends its command
-// line. True when the archiver was run and ended with exit code 0; a
-// failure is reported in the compression window.
+// target_dir; with extended_packet TOREADER.EXT and DOOR.ID as well. ra_value
+// (RA as the environment holds it) ends its command line. True when the
+// archiver was run and ended with exit code 0; a failure is reported in the
+// compression window.
 bool PackQwkPacket(std::string_view target_dir, std::string_view packet_name,
-                   std::string_view ra_value);
+                   std::string_view ra_value, bool extended_packet = false);
 
 // Takes the reply file BASE.MSG out of the packet rep_file_name into the work
 // directory DM.WRK under the current directory. False when the archiver could

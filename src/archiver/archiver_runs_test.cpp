@@ -55,6 +55,16 @@ TEST_F(ArchiverRunsTest, PackRunsInTheTargetDirectoryWithItsWords) {
   EXPECT_TRUE(ScreenCells() == before);
 }
 
+// An extended packet adds its two files before the RA value.
+TEST_F(ArchiverRunsTest, ExtendedPackNamesTheExtendedFiles) {
+  WriteScript(Cwd() + "/PKZIP.EXE", RecorderBody());
+  PackQwkPacket("", "DESKMAIL", kRaValue, true);
+  const std::vector<std::string> expected = {"-esm",         "DESKMAIL.QWK", "MESSAGES.DAT",
+                                             "???.NDX",      "PERSONAL.NDX", "CONTROL.DAT",
+                                             "TOREADER.EXT", "DOOR.ID",      "/srv/bbs/ra"};
+  EXPECT_EQ(RecordedArgs(), expected);
+}
+
 TEST_F(ArchiverRunsTest, PackWithoutTargetChangesNothing) {
   WriteScript(Cwd() + "/PKZIP.EXE", RecorderBody());
   PackQwkPacket("", "DESKMAIL", kRaValue);

@@ -32,12 +32,15 @@ void ReopenOrEnd(platform::TypedFile& file);
 
 template <class Record>
 int OpenBoardFile(platform::TypedFile& file, std::string dos_path) {
-  return OpenBoardFile(file, std::move(dos_path), Record::kSize);
+  const int error = OpenBoardFile(file, std::move(dos_path), Record::kSize);
+  if constexpr (Record::kReadRecordsOnly) file.ReadRecordsOnly();
+  return error;
 }
 
 template <class Record>
 void OpenBoardFileOrEnd(platform::TypedFile& file, std::string dos_path) {
   OpenBoardFileOrEnd(file, std::move(dos_path), Record::kSize);
+  if constexpr (Record::kReadRecordsOnly) file.ReadRecordsOnly();
 }
 
 }  // namespace board

@@ -10,6 +10,8 @@ namespace board {
 
 // MSGINFO.BBS, one record. Byte 407, beyond it, is the message base lock.
 struct MsgBaseInfo : RawRecord<406> {
+  // Byte 407 is locked by whichever node posts: no read may cover it.
+  static constexpr bool kReadRecordsOnly = true;
   static constexpr WordField kLowMsgNumber{0};         // 0
   static constexpr WordField kHighMsgNumber{2};        // 2
   static constexpr WordField kActiveMsgCount{4};       // 4

@@ -145,6 +145,9 @@ inline void Clear(std::span<std::uint8_t> b, TextField f) {
 template <std::size_t N>
 struct RawRecord {
   static constexpr std::size_t kSize = N;
+  // Whether the file must be read by whole records only, never ahead: true
+  // for a file with a lock byte beyond its records.
+  static constexpr bool kReadRecordsOnly = false;
   std::array<std::uint8_t, N> raw{};
 
   std::span<std::uint8_t> bytes() { return raw; }

@@ -12,6 +12,10 @@ struct ExportOptions {
   std::string TargetDir;                // /D:, empty or ending in "\"
   bool UpdatePointers = true;           // /NU clears
   bool LinkWatchMode = false;           // /NS sets
+  // /X sets: the packet also holds TOREADER.EXT and DOOR.ID, and a message
+  // whose subject or names do not fit the header block carries them whole
+  // in lines at the start of its text.
+  bool ExtendedPacket = false;
 };
 
 ExportOptions ReadExportOptions(const std::vector<std::string>& words);

@@ -33,6 +33,9 @@ TEST(ExportOptionsTest, Switches) {
   EXPECT_TRUE(ReadExportOptions({"/NUX"}).UpdatePointers);
   EXPECT_FALSE(ReadExportOptions({"Joe"}).LinkWatchMode);
   EXPECT_TRUE(ReadExportOptions({"/ns"}).LinkWatchMode);
+  EXPECT_FALSE(ReadExportOptions({"Joe"}).ExtendedPacket);
+  EXPECT_TRUE(ReadExportOptions({"/x", "Joe"}).ExtendedPacket);
+  EXPECT_FALSE(ReadExportOptions({"/XX"}).ExtendedPacket);  // a whole word only
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "export/index_files.h"
 #include "export/messages_file.h"
 #include "export/packet_files.h"
+#include "export/qwke_files.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/run_error.h"
@@ -91,7 +92,7 @@ bool MoveOlderPacket(const ExportOptions& o) {
 // dangling or not, directories, devices) are left as they are and no packet
 // is built: the packet would be written through them or fail half-way.
 bool PacketFilesPlaceFree(const ExportOptions& o) {
-  const std::vector<std::string> taken = EntriesInPacketFilesPlace(o.TargetDir);
+  const std::vector<std::string> taken = EntriesInPacketFilesPlace(o.TargetDir, o.ExtendedPacket);
   for (const std::string& name : taken) {
     screen::ConsoleWrite("\a" + o.TargetDir);
     screen::ConsoleWriteData(name);  // a name from the directory: data
@@ -238,7 +239,7 @@ void RunExport(const ExportOptions& o, std::string_view command_line_name, board
   IndexFiles indexes;
   MessagesFile messages;
   indexes.BeginIndexFiles(o.TargetDir, u.user.UserName());
-  messages.BeginMessagesFile(o.TargetDir, o.LinkWatchMode);
+  messages.BeginMessagesFile(o.TargetDir, o.LinkWatchMode, o.ExtendedPacket);
   Scan scan(b, u, command_line_name, messages, indexes);
   const long exported = scan.Run();
   indexes.EndIndexFiles();
@@ -257,7 +258,8 @@ void RunExport(const ExportOptions& o, std::string_view command_line_name, board
   // again next time. The screen shows its lines where it always did.
   if (o.UpdatePointers) screen::ConsoleWriteLine("Updating Pointers");
   WriteControlFile(o.TargetDir, {b.config, u.user, b.areas, o.PacketName, started});
-  if (!archiver::PackQwkPacket(o.TargetDir, o.PacketName, b.ra_value)) return;
+  if (o.ExtendedPacket) WriteQwkeFiles(o.TargetDir, b.areas, u.user);
+  if (!archiver::PackQwkPacket(o.TargetDir, o.PacketName, b.ra_value, o.ExtendedPacket)) return;
   if (!platform::FileExists(o.TargetDir + o.PacketName + ".QWK")) return;
   if (o.UpdatePointers)
     board::WriteLastRead(b.message_base_path, u.user_record_number, u.last_read);

@@ -8,6 +8,21 @@
 #include "text/text_helpers.h"
 
 namespace exporter {
+namespace {
+
+constexpr std::size_t kHeaderFieldWidth = 25;
+
+// One field's line at the start of an extended packet's message text.
+std::string LongHeaderLine(std::string_view label, std::string_view value) {
+  std::string line(label);
+  for (const char c : value) {
+    const auto code = static_cast<unsigned char>(c);
+    line += code < 0x20 || code == qwk::kQwkLineEnd ? ' ' : c;
+  }
+  return line;
+}
+
+}  // namespace
 
 std::string ProducerText(bool link_watch_mode) {
   std::string text = link_watch_mode
@@ -18,7 +33,9 @@ std::string ProducerText(bool link_watch_mode) {
   return text;
 }
 
-void MessagesFile::BeginMessagesFile(std::string_view target_dir, bool link_watch_mode) {
+void MessagesFile::BeginMessagesFile(std::string_view target_dir, bool link_watch_mode,
+                                     bool long_header_lines) {
+  long_header_lines_ = long_header_lines;
   std::string path(target_dir);
   path += "MESSAGES.DAT";
   const int error = file_.Create(path);
@@ -59,6 +76,16 @@ std::uint32_t MessagesFile::WriteMessage(const board::MsgHeader& header,
 void MessagesFile::BeginMessage(const board::MsgHeader& header) {
   last_header_ = qwk::HeaderBlockBytes(header);
   text_.Reset();
+  if (!long_header_lines_) return;
+  const struct {
+    std::string_view label;
+    std::string value;
+  } fields[] = {
+      {"Subject: ", header.Subject()}, {"To: ", header.ToName()}, {"From: ", header.FromName()}};
+  for (const auto& field : fields) {
+    if (field.value.size() > kHeaderFieldWidth)
+      text_.AddWholeLine(LongHeaderLine(field.label, field.value));
+  }
 }
 
 std::uint32_t MessagesFile::EndMessage() {

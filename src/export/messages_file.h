@@ -30,8 +30,14 @@ class MessagesFile {
   using NextTextRecord = std::function<void(board::MsgTextRecord& record)>;
 
   // Creates (or empties) target_dir + "MESSAGES.DAT" and writes the producer
-  // block; BlocksWritten starts at 0.
-  void BeginMessagesFile(std::string_view target_dir, bool link_watch_mode);
+  // block; BlocksWritten starts at 0. With long_header_lines (an extended
+  // packet) a message whose subject, addressee or sender is longer than its
+  // 25 characters in the header block begins its text with a line for each
+  // such field, "Subject: ", "To: " or "From: " and the whole value as the
+  // base stores it (a control character or 0xE3 in it, which would end or
+  // break the line, as a blank); the header block keeps the cut values.
+  void BeginMessagesFile(std::string_view target_dir, bool link_watch_mode,
+                         bool long_header_lines = false);
 
   // Writes one message whose text is read from msg_txt (TextCount records
   // from record TextStart). Returns the 1-based block number of its header
@@ -58,6 +64,7 @@ class MessagesFile {
 
   platform::OutputFile file_;
   std::uint32_t blocks_written_ = 0;
+  bool long_header_lines_ = false;
   qwk::QwkBlock last_header_{};
   TextConverter text_;  // kept from message to message for its memory
 };

@@ -54,6 +54,26 @@ TEST_F(MessagesFileTest, ProducerBlockInBothModes) {
   }
 }
 
+// In an extended packet the fields longer than 25 go whole before the text,
+// a control character or 0xE3 in them (which would end or break the line) as
+// a blank; a field of exactly 25, and the header block, stay as ever. A
+// message without text records gets the lines as its whole text.
+TEST_F(MessagesFileTest, LongFieldLinesBeforeTheText) {
+  file_.BeginMessagesFile(Dir(), false, true);
+  MessageSpec m;
+  m.from = std::string(25, 'f');
+  m.to = "To someone whose name is \xE3 long";
+  m.subject = "A subject\x07 that runs past twenty-five";
+  m.text_count = 0;
+  EXPECT_EQ(file_.WriteMessage(MakeHeader(m), Serve({})), 2u);
+  file_.EndMessagesFile();
+  const std::string text =
+      "Subject: A subject  that runs past twenty-five\xE3To: To someone whose name is   long\xE3";
+  EXPECT_EQ(Block(3), text + std::string(128 - text.size(), ' '));
+  EXPECT_EQ(Block(2).substr(21, 25), "TO SOMEONE WHOSE NAME IS ");
+  EXPECT_EQ(file_.BlocksWritten(), 2u);
+}
+
 TEST_F(MessagesFileTest, MessageWithoutTextIsOneBlock) {
   file_.BeginMessagesFile(Dir(), false);
   MessageSpec f;

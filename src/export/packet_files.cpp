@@ -15,16 +15,18 @@ bool IsAreaIndexName(std::string_view name) {
   return area >= 1 && area <= 200;
 }
 
-bool IsPacketFileName(std::string_view name) {
+bool IsPacketFileName(std::string_view name, bool extended_packet) {
   const std::string upper = text::UpperCase(name);
+  if (extended_packet && (upper == kToReaderFileName || upper == kDoorIdFileName)) return true;
   return upper == "MESSAGES.DAT" || upper == "PERSONAL.NDX" || upper == "CONTROL.DAT" ||
          IsAreaIndexName(name);
 }
 
-std::vector<std::string> EntriesInPacketFilesPlace(std::string_view target_dir) {
+std::vector<std::string> EntriesInPacketFilesPlace(std::string_view target_dir,
+                                                   bool extended_packet) {
   std::vector<std::string> found;
   for (std::string& name : platform::ListOtherEntries(target_dir, "*.*")) {
-    if (IsPacketFileName(name)) found.push_back(std::move(name));
+    if (IsPacketFileName(name, extended_packet)) found.push_back(std::move(name));
   }
   return found;
 }

@@ -83,6 +83,20 @@ bool TextConverter::AddRecord(std::string_view record) {
   return true;
 }
 
+bool TextConverter::AddWholeLine(std::string_view line) {
+  for (const char c : line) {
+    if (ended_) return false;
+    Append(c);
+    if (text_.size() - Cut() >= qwk::kQwkBlockSize) CutBlock();
+  }
+  if (ended_) return false;
+  Append(kLineEnd);
+  line_length_ = 0;
+  unbreakable_end_ = text_.size();
+  if (text_.size() - Cut() >= qwk::kQwkBlockSize) CutBlock();
+  return !ended_;
+}
+
 void TextConverter::AddOrdinary(std::string_view record, std::size_t i, std::size_t end) {
   // The characters of the run go in as pieces that end where the next line
   // break or block cut can fall: after any character short of that end, the
@@ -113,7 +127,7 @@ void TextConverter::BreakOrCut() {
     // added, PendingText still ends with the current line and LineLength
     // still counts the characters since the last line end.
     const std::size_t blank = PendingText().rfind(' ');
-    if (blank != std::string_view::npos) {
+    if (blank != std::string_view::npos && Cut() + blank >= unbreakable_end_) {
       text_[Cut() + blank] = kLineEnd;
       line_length_ = static_cast<int>(text_.size() - Cut() - blank - 1);
     }
@@ -136,6 +150,7 @@ void TextConverter::Reset() {
   blocks_ = 0;
   line_length_ = 0;
   ended_ = false;
+  unbreakable_end_ = 0;
 }
 
 void TextConverter::Finish() {

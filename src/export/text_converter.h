@@ -28,6 +28,11 @@ class TextConverter {
   // has ended (a control line inside a record with no carriage return after
   // it, or the block limit reached); later records must not be given then.
   bool AddRecord(std::string_view record);
+  // Adds line and a line end as they are, before any record: no character
+  // of it is replaced and no break falls inside it, neither now nor when a
+  // later line is broken. Returns false, as AddRecord does, once the text
+  // has ended.
+  bool AddWholeLine(std::string_view line);
   // The pending characters, ended by 0xE3 unless they already end in one and
   // blank-filled, become the last block; nothing is added when none pend.
   void Finish();
@@ -62,6 +67,7 @@ class TextConverter {
   std::size_t blocks_ = 0;
   int line_length_ = 0;
   bool ended_ = false;
+  std::size_t unbreakable_end_ = 0;  // no line break falls before this offset of text_
 };
 
 }  // namespace exporter

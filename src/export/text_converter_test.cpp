@@ -109,6 +109,24 @@ TEST(TextConverterTest, BreakAtABlankOfAnEarlierPendingLine) {
             Blocks("ab" + kE3 + "cd" + kE3 + std::string(80, 'x') + kE3));
 }
 
+// A whole line goes in as it is: longer than 78, its blanks no break point,
+// its bytes not replaced, across a block end; the text after it follows the
+// rules as ever, but never breaks inside it.
+TEST(TextConverterTest, WholeLineIsNeverBroken) {
+  TextConverter t;
+  const std::string line = "Subject: " + std::string(40, 'a') + " \x01\r " + std::string(40, 'b');
+  ASSERT_TRUE(t.AddWholeLine(line));
+  ASSERT_TRUE(t.AddWholeLine(std::string(100, 'c')));
+  EXPECT_EQ(t.LineLength(), 0);
+  t.AddRecord(std::string(79, 'x') + "\r");           // no blank of its own to break at
+  t.AddRecord("y z " + std::string(77, 'w') + "\r");  // breaks at its own blank
+  t.Finish();
+  const std::string text = line + kE3 + std::string(100, 'c') + kE3 + std::string(79, 'x') + kE3 +
+                           "y z" + kE3 + std::string(77, 'w') + kE3;
+  EXPECT_EQ(std::string(t.BlockBytes()), Blocks(text));
+  EXPECT_EQ(t.TextBlockCount(), Blocks(text).size() / 128);
+}
+
 TEST(TextConverterTest, LineWithoutAnyBlankRunsOnWhole) {
   TextConverter t;
   t.AddRecord(std::string(100, 'x'));

@@ -113,9 +113,9 @@ board::MsgHeader ComposeHeader(const HeaderInputs& in) {
   h.SetAreaNumber(in.area);
   h.SetPostDate(qwk::PacketDate(in.now));
   h.SetPostTime(qwk::PacketTime(in.now));
-  h.SetToName(StoredName(in.block.QwkTo));
+  h.SetToName(StoredName(in.whole_to.empty() ? in.block.QwkTo : in.whole_to));
   h.SetFromName(StoredName(in.block.QwkFrom));
-  h.SetSubject(StoredSubject(in.block.QwkSubject));
+  h.SetSubject(StoredSubject(in.whole_subject.empty() ? in.block.QwkSubject : in.whole_subject));
   return h;
 }
 

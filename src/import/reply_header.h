@@ -52,6 +52,11 @@ struct HeaderInputs {
   bool mark_echo_exported = false;           // /E
   std::string_view first_chunk;              // chunk 1 of the reply's text
   platform::LocalDateTime now;
+  // The whole subject and addressee that lines at the start of the reply's
+  // text gave (Reply::WholeSubject, WholeTo); when not empty, taken in place
+  // of the header block's cut fields, by the same rules.
+  std::string_view whole_subject;
+  std::string_view whole_to;
 };
 
 board::MsgHeader ComposeHeader(const HeaderInputs& in);

@@ -72,6 +72,22 @@ TEST(ReplyHeaderTest, FieldsAtTheirOffsets) {
   for (std::size_t at = 12; at < 22; ++at) EXPECT_EQ(local.raw[at], 0) << at;
 }
 
+// A whole subject and addressee from the text's start take the place of the
+// block's fields by the same rules: control characters blank, trailing blanks
+// gone, names capitalised, cut to 72 and 35.
+TEST(ReplyHeaderTest, WholeSubjectAndAddresseeTakenByTheSameRules) {
+  const qwk::QwkHeaderBlock block = Block();
+  HeaderInputs in = Inputs(block, 0);
+  const std::string subject = "Re: Meeting Tuesday\x07 about " + std::string(60, 's') + "  ";
+  const std::string to = "john q. public the " + std::string(30, 'x');
+  in.whole_subject = subject;
+  in.whole_to = to;
+  const board::MsgHeader h = ComposeHeader(in);
+  EXPECT_EQ(h.Subject(), "Re: Meeting Tuesday  about " + std::string(45, 's'));
+  EXPECT_EQ(h.ToName(), "John Q. Public The X" + std::string(15, 'x'));
+  EXPECT_EQ(h.FromName(), "Mary O'neil");
+}
+
 TEST(ReplyHeaderTest, FullWidthNamesFitTheirFields) {
   qwk::QwkHeaderBlock block = Block();
   block.QwkTo = std::string(25, 'T');

@@ -151,7 +151,9 @@ PreparedReply PrepareReply(board::BoardSession& b, const PostingRules& rules, Re
                             .address = address,
                             .mark_echo_exported = rules.mark_echo_exported,
                             .first_chunk = reply.text.Chunk(1),
-                            .now = platform::CurrentClock().Now()});
+                            .now = platform::CurrentClock().Now(),
+                            .whole_subject = reply.WholeSubject,
+                            .whole_to = reply.WholeTo});
   if (p.kind == board::kAreaNetmail && !ParseNetDestination(reply.text.Chunk(1)) &&
       !DestinationFromRepliedMessage(b, area_number, p.header)) {
     return Refused(area, "no NET> line, no message replied to");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "import/decimal_text.h"
+#include "import/long_header_lines.h"
 #include "import/reply_trailer.h"
 #include "screen/screen.h"
 #include "text/text_helpers.h"
@@ -14,6 +15,9 @@ namespace {
 constexpr std::string_view kViaLine = "[Via DeskMail v3.0]";
 constexpr std::string_view kOwnTearLine = "--- DeskMail";
 constexpr char kLineEnd = '\xE3';
+// Text blocks read ahead for the lines of a whole subject or addressee: room
+// for both, each with a value of up to 255 characters.
+constexpr int kLongHeaderBlocks = 5;
 
 void ReportUnreadable(ReaderState& state, const ReplyFile& file) {
   screen::ConsoleWriteLine("\aError reading " + std::string(file.base_name) +
@@ -56,21 +60,31 @@ std::string OwnTrailer(bool no_via_line, bool after_text) {
 // under /H. Without /S the text is translated block by block and nothing is
 // read past the point where it is cut as too long; with /S the whole text
 // is read first, since its closing trailer is known only at its end.
-bool ReadTextBlocks(const ReaderState& state, const ReplyFile& file, const ReaderOptions& options,
-                    Reply& out) {
+bool ReadTextBlocks(const ReaderState& state, const ReplyFile& file,
+                    const qwk::QwkHeaderBlock& header, const ReaderOptions& options, Reply& out) {
   file.texts.Seek(static_cast<std::uint32_t>(state.HeaderRecord));  // block HeaderRecord + 1
   ChunkFiller filler(out.text, options.strip);
   std::string qwk_text;
-  bool cut = false;
-  for (int i = 1; i < state.BlockCount; ++i) {
+  const int text_blocks = state.BlockCount - 1;
+  // The first blocks hold any lines with a whole subject or addressee: read
+  // ahead, they are judged and taken out before the text goes on.
+  int read = 0;
+  for (; read < text_blocks && read < kLongHeaderBlocks; ++read) {
+    qwk::QwkBlock block;
+    if (!ReadNextBlock(file.texts, block)) return false;
+    qwk_text.append(reinterpret_cast<const char*>(block.data()), block.size());
+  }
+  const LongHeaderLines lines = TakeLongHeaderLines(qwk_text, header);
+  out.WholeSubject = lines.subject;
+  out.WholeTo = lines.to;
+  qwk_text.erase(0, lines.length);
+  bool cut = !options.strip_tear_lines && !filler.Add(qwk_text);
+  for (; read < text_blocks && !cut; ++read) {
     qwk::QwkBlock block;
     if (!ReadNextBlock(file.texts, block)) return false;
     const std::string_view characters(reinterpret_cast<const char*>(block.data()), block.size());
     qwk_text += characters;
-    if (!options.strip_tear_lines && !filler.Add(characters)) {
-      cut = true;
-      break;
-    }
+    if (!options.strip_tear_lines && !filler.Add(characters)) cut = true;
   }
   if (options.strip_tear_lines) {
     const ClosingTrailer trailer = FindClosingTrailer(qwk_text);
@@ -106,6 +120,8 @@ void ReadReply(ReaderState& state, const ReplyFile& file, const ReaderOptions& o
                Reply& out) {
   out.TearLineSeen = false;
   out.ClosingOriginAddress.clear();
+  out.WholeSubject.clear();
+  out.WholeTo.clear();
   state.HeaderRecord += state.BlockCount;
   file.headers.Seek(static_cast<std::uint32_t>(state.HeaderRecord - 1));
   if (!ReadNextBlock(file.headers, out.header_block)) {
@@ -119,7 +135,7 @@ void ReadReply(ReaderState& state, const ReplyFile& file, const ReaderOptions& o
     return;
   }
   out.text.Clear();
-  if (!ReadTextBlocks(state, file, options, out)) ReportUnreadable(state, file);
+  if (!ReadTextBlocks(state, file, header, options, out)) ReportUnreadable(state, file);
 }
 
 }  // namespace importer

@@ -9,7 +9,10 @@
 // line, and whether its last lines are a tear line and an origin line. With
 // StripTearLines the closing trailer (tear line, taglines, empty lines) gives
 // way to the program's own trailer; a tear line followed by text is a
-// divider and stays. A header or text block that cannot be read, or a block
+// divider and stays. Lines at the text's start that carry a subject or
+// addressee too long for the header block (long_header_lines.h) are taken
+// out of the text into the reply's WholeSubject and WholeTo before any of
+// this. A header or text block that cannot be read, or a block
 // count that is no number or below 1, is reported on the console output
 // stream with a bell, paused over, and sets ImportAborted; nothing is ever
 // read past the file's end.
@@ -50,6 +53,10 @@ struct Reply {
   // When the text's last lines are a tear line and an origin line: the
   // address in brackets that ends the origin line; otherwise empty.
   std::string ClosingOriginAddress;
+  // The subject and addressee that lines at the text's start gave whole;
+  // empty when there were none.
+  std::string WholeSubject;
+  std::string WholeTo;
 };
 
 // The reply file as the reader uses it: opened twice with 128-byte records,

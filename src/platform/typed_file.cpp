@@ -24,6 +24,7 @@ void TypedFile::Assign(std::string dos_path, std::size_t record_size) {
   Close();
   dos_path_ = std::move(dos_path);
   record_size_ = record_size == 0 ? 1 : record_size;
+  records_only_ = false;
 }
 
 int TypedFile::OpenWith(int flags) {
@@ -71,8 +72,17 @@ std::size_t TypedFile::FillFrom(std::uint64_t offset) {
   if (buffer_.size() < kReadAheadBytes) buffer_.resize(kReadAheadBytes);
   buffer_start_ = offset;
   buffer_len_ = 0;
-  while (buffer_len_ < kReadAheadBytes) {
-    const ssize_t n = ::pread(fd_, buffer_.data() + buffer_len_, kReadAheadBytes - buffer_len_,
+  // No read reaches past the end of the file as it stands, nor, for a file
+  // read by records only, past the record asked for: a byte beyond them may
+  // be another node's lock.
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) RunTimeError(DosErrorFromErrno(errno), dos_path_, "size");
+  const auto file_size = static_cast<std::uint64_t>(st.st_size);
+  const std::uint64_t left = offset < file_size ? file_size - offset : 0;
+  const std::size_t wanted = static_cast<std::size_t>(
+      std::min<std::uint64_t>(records_only_ ? record_size_ : kReadAheadBytes, left));
+  while (buffer_len_ < wanted) {
+    const ssize_t n = ::pread(fd_, buffer_.data() + buffer_len_, wanted - buffer_len_,
                               static_cast<off_t>(offset + buffer_len_));
     if (n < 0) {
       if (errno == EINTR) continue;

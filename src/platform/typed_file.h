@@ -44,6 +44,11 @@ class TypedFile {
 
   // Binds the DOS name and the record size without opening anything.
   void Assign(std::string dos_path, std::size_t record_size);
+  // Reads only the records asked for, never ahead of them: for a file on
+  // which the board's lock protocol locks a byte beyond its records, since
+  // where byte-range locks are mandatory a read over a locked byte fails.
+  // Kept until the next Assign.
+  void ReadRecordsOnly() { records_only_ = true; }
 
   int Open();    // an existing file, read-write; 0 or a DOS error code
   int Create();  // created or emptied, read-write; 0 or a DOS error code
@@ -100,6 +105,7 @@ class TypedFile {
   std::vector<std::uint8_t> buffer_;
   std::uint64_t buffer_start_ = 0;
   std::size_t buffer_len_ = 0;
+  bool records_only_ = false;
 };
 
 }  // namespace platform

@@ -1,0 +1,110 @@
+// The board's lock is byte 407 of MSGINFO.BBS, beyond its one record. Where
+// byte-range locks are mandatory a read that covers a byte another node has
+// locked fails, so no read of the program may reach past the 406 bytes of
+// the record, whatever it reads ahead elsewhere. The runs are traced with
+// strace and every read of MSGINFO.BBS is checked against that bound.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "boardwriter/board_writer.h"
+#include "support/import_run.h"
+#include "support/reply_packet.h"
+#include "support/run_program.h"
+
+namespace {
+
+using testsupport::TempDir;
+
+constexpr unsigned long kRecordEnd = 406;
+
+struct Read {
+  unsigned long offset, count;
+};
+
+// Every pread64 of a descriptor opened on MSGINFO.BBS, from `strace -f`
+// output; descriptors are followed through open and close per process.
+std::vector<Read> MsgInfoReads(const std::string& trace) {
+  static const std::regex kOpen(R"re(^(\d+)\s+open(?:at)?\(.*"([^"]*)".*\) = (\d+))re");
+  static const std::regex kClose(R"re(^(\d+)\s+close\((\d+)\))re");
+  static const std::regex kPread(R"re(^(\d+)\s+pread64\((\d+), .*, (\d+), (\d+)\) = )re");
+  std::map<std::pair<std::string, std::string>, bool> msginfo;  // (pid, fd) -> open on it
+  std::vector<Read> reads;
+  std::istringstream lines(trace);
+  std::string line;
+  std::smatch m;
+  while (std::getline(lines, line)) {
+    if (std::regex_search(line, m, kOpen)) {
+      const std::string path = m[2];
+      msginfo[{m[1], m[3]}] = path.size() >= 11 && path.substr(path.size() - 11) == "MSGINFO.BBS";
+    } else if (std::regex_search(line, m, kClose)) {
+      msginfo.erase({m[1], m[2]});
+    } else if (std::regex_search(line, m, kPread) && msginfo[{m[1], m[2]}]) {
+      reads.push_back({std::stoul(m[4]), std::stoul(m[3])});
+    }
+  }
+  return reads;
+}
+
+class LockByteTest : public ::testing::Test {
+ protected:
+  // Runs deskmail with the words under strace in the board's directory.
+  std::vector<Read> TracedRun(const std::vector<std::string>& words) {
+    std::vector<std::string> args = {"-f",
+                                     "-qq",
+                                     "-e",
+                                     "trace=open,openat,close,pread64",
+                                     "-o",
+                                     tmp_ / "trace.txt",
+                                     testsupport::BinPath("deskmail")};
+    args.insert(args.end(), words.begin(), words.end());
+    const testsupport::ProgramResult r =
+        testsupport::Run({"/usr/bin/strace",
+                          args,
+                          {{"RA", dir_}, {"DESKMAIL_NOPAUSE", "1"}, {"DESKMAIL_SCREEN", "none"}},
+                          {},
+                          dir_,
+                          ""});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    return MsgInfoReads(testsupport::ReadFile(tmp_ / "trace.txt"));
+  }
+
+  void WriteBoard() {
+    testsupport::BoardSpec board;
+    board.users = {{.name = "Joe Blow", .selection_words = {1}}};
+    board.areas = {{.number = 1, .name = "General"}};
+    board.messages = {{.area = 1, .number = 1, .to = "Joe Blow", .text = "Hi\r"}};
+    testsupport::WriteBoard(board, dir_);
+  }
+
+  TempDir tmp_;
+  std::string dir_ = tmp_.path() + "/";
+};
+
+TEST_F(LockByteTest, NoReadOfMsgInfoReachesTheLockByte) {
+  WriteBoard();
+  testsupport::MakeReplyPacket(dir_, "NORTHBBS", {{.conference = 1, .text = "a"}, {.text = "b"}});
+  struct Case {
+    std::string what;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"an import that posts", {"/R", "/F:NORTHBBS.REP"}},
+      {"an export that marks a message received", {"Joe", "Blow", "/NU"}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Read> reads = TracedRun(c.words);
+    if (c.words[0] == "/R") {
+      EXPECT_FALSE(reads.empty()) << c.what;  // the posting reads the record: the trace sees it
+    }
+    for (const Read& r : reads) {
+      EXPECT_LE(r.offset + r.count, kRecordEnd)
+          << c.what << ": a read of " << r.count << " bytes at " << r.offset;
+    }
+  }
+}
+
+}  // namespace
