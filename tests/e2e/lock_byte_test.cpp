@@ -62,13 +62,17 @@ class LockByteTest : public ::testing::Test {
                                      tmp_ / "trace.txt",
                                      testsupport::BinPath("deskmail")};
     args.insert(args.end(), words.begin(), words.end());
-    const testsupport::ProgramResult r =
-        testsupport::Run({"/usr/bin/strace",
-                          args,
-                          {{"RA", dir_}, {"DESKMAIL_NOPAUSE", "1"}, {"DESKMAIL_SCREEN", "none"}},
-                          {},
-                          dir_,
-                          ""});
+    const testsupport::ProgramResult r = testsupport::Run({"/usr/bin/strace",
+                                                           args,
+                                                           {{"RA", dir_},
+                                                            // LeakSanitizer cannot run under
+                                                            // a tracer.
+                                                            {"ASAN_OPTIONS", "detect_leaks=0"},
+                                                            {"DESKMAIL_NOPAUSE", "1"},
+                                                            {"DESKMAIL_SCREEN", "none"}},
+                                                           {},
+                                                           dir_,
+                                                           ""});
     EXPECT_EQ(r.exit_code, 0) << r.output;
     return MsgInfoReads(testsupport::ReadFile(tmp_ / "trace.txt"));
   }
