@@ -22,19 +22,10 @@ using testsupport::ReadFile;
 using testsupport::ReplySpec;
 using testsupport::TempDir;
 
-constexpr const char* kBaseFiles[] = {"MSGINFO.BBS", "MSGIDX.BBS", "MSGTOIDX.BBS", "MSGHDR.BBS",
-                                      "MSGTXT.BBS"};
+using testsupport::kBaseFiles;
 
-// A reply as the base must hold it, from a reply of ReplySpec's defaults:
-// from Joe Blow to Sam Sysop, "Re: Hello", local.
-MessageSpec Posted(int area, int number, std::string text) {
-  return {.area = area,
-          .number = number,
-          .from = "Joe Blow",
-          .to = "Sam Sysop",
-          .subject = "Re: Hello",
-          .attributes = 0x40,
-          .text = std::move(text)};
+MessageSpec Posted(int area, int number, std::string text, std::string from = "Joe Blow") {
+  return testsupport::PostedReply(area, number, std::move(text), std::move(from));
 }
 
 // The board's own address in the origin fields.

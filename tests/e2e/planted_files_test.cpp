@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "boardwriter/board_writer.h"
+#include "support/import_run.h"
 #include "support/reply_packet.h"
 #include "support/run_program.h"
 #include "support/screen_log.h"
@@ -26,8 +27,7 @@ using testsupport::TempDir;
 using testsupport::WriteFile;
 
 constexpr uid_t kOtherUser = 65534;
-constexpr const char* kBaseFiles[] = {"MSGINFO.BBS", "MSGIDX.BBS", "MSGTOIDX.BBS", "MSGHDR.BBS",
-                                      "MSGTXT.BBS"};
+using testsupport::kBaseFiles;
 
 // A board in the current directory with one message for Joe Blow, a target
 // directory on drive Q for his packet, a reply packet of his, and a directory

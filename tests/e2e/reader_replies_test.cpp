@@ -52,13 +52,7 @@ ReplySpec Reply(std::uint16_t conference, std::string text) {
 // "Re: Hello") becomes in the area, with the attributes and addresses of
 // its kind.
 MessageSpec Posted(int area, int number, std::string text) {
-  MessageSpec m{.area = area,
-                .number = number,
-                .from = "Joe Blow",
-                .to = "Sam Sysop",
-                .subject = "Re: Hello",
-                .attributes = 0x40,
-                .text = std::move(text)};
+  MessageSpec m = testsupport::PostedReply(area, number, std::move(text));
   if (area != kLocalArea) {
     m.orig_zone = 2;
     m.orig_net = 280;

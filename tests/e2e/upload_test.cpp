@@ -37,19 +37,10 @@ enum Area : std::uint16_t {
   kSysopNetmail,
   kNetmail,
 };
-constexpr const char* kBaseFiles[] = {"MSGINFO.BBS", "MSGIDX.BBS", "MSGTOIDX.BBS", "MSGHDR.BBS",
-                                      "MSGTXT.BBS"};
+using testsupport::kBaseFiles;
 
-// A reply of ReplySpec's defaults as the base holds it: to Sam Sysop,
-// "Re: Hello", local, from the name given.
 MessageSpec Posted(int area, int number, std::string text, std::string from = "Joe Blow") {
-  return {.area = area,
-          .number = number,
-          .from = std::move(from),
-          .to = "Sam Sysop",
-          .subject = "Re: Hello",
-          .attributes = 0x40,
-          .text = std::move(text)};
+  return testsupport::PostedReply(area, number, std::move(text), std::move(from));
 }
 
 // A netmail reply from the board's address, 2:280/4, to the destination.

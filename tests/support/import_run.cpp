@@ -5,12 +5,6 @@
 #include <filesystem>
 
 namespace testsupport {
-namespace {
-
-constexpr const char* kBaseFiles[] = {"MSGINFO.BBS", "MSGIDX.BBS", "MSGTOIDX.BBS", "MSGHDR.BBS",
-                                      "MSGTXT.BBS"};
-
-}  // namespace
 
 void MakeReplyPacket(const std::string& dir, const std::string& name,
                      const std::vector<ReplySpec>& replies, const std::string& member) {
@@ -19,6 +13,16 @@ void MakeReplyPacket(const std::string& dir, const std::string& name,
   const auto r = Run({BinPath("PKZIP.EXE"), {"-m", name + ".REP", msg}, {}, {}, dir, ""});
   ASSERT_EQ(r.exit_code, 0) << r.output;
   ASSERT_TRUE(std::filesystem::exists(dir + "/" + name + ".REP"));
+}
+
+MessageSpec PostedReply(int area, int number, std::string text, std::string from) {
+  return {.area = area,
+          .number = number,
+          .from = std::move(from),
+          .to = "Sam Sysop",
+          .subject = "Re: Hello",
+          .attributes = 0x40,
+          .text = std::move(text)};
 }
 
 ProgramResult RunImport(const std::string& dir, const std::string& screen_log,

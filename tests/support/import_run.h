@@ -20,6 +20,14 @@ inline constexpr const char* kImportClock = "1993-03-07 14:05:00";
 inline constexpr const char* kImportDate = "03-07-93";
 inline constexpr const char* kImportTime = "14:05";
 
+// The five message base files a posting writes.
+inline constexpr const char* kBaseFiles[] = {"MSGINFO.BBS", "MSGIDX.BBS", "MSGTOIDX.BBS",
+                                             "MSGHDR.BBS", "MSGTXT.BBS"};
+
+// A reply of ReplySpec's defaults as the base holds it: to Sam Sysop,
+// "Re: Hello", local, from the name given.
+MessageSpec PostedReply(int area, int number, std::string text, std::string from = "Joe Blow");
+
 // Writes NAME.MSG (or `member`) into dir and packs it into NAME.REP with the
 // companion PKZIP.EXE, which deletes the reply file once it is packed.
 void MakeReplyPacket(const std::string& dir, const std::string& name,
