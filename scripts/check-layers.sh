@@ -4,7 +4,7 @@
 # include each other):
 #
 #   platform
-#   text screen
+#   text screen report
 #   board
 #   qwk
 #   archiver
@@ -22,7 +22,7 @@ root=${1:-"$(dirname "$0")/.."}
 cd "$root"
 
 layers='platform
-text screen
+text screen report
 board
 qwk
 archiver

@@ -23,6 +23,7 @@ ExportOptions ReadExportOptions(const std::vector<std::string>& words) {
     if (u == "/NU") o.UpdatePointers = false;
     if (u == "/NS") o.LinkWatchMode = true;
     if (u == "/X") o.ExtendedPacket = true;
+    if (u == "/V") o.CheckOnly = true;
   }
   return o;
 }

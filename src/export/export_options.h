@@ -16,6 +16,8 @@ struct ExportOptions {
   // whose subject or names do not fit the header block carries them whole
   // in lines at the start of its text.
   bool ExtendedPacket = false;
+  // /V: the scan shown as it would run; no packet, no pointers, no marks.
+  bool CheckOnly = false;
 };
 
 ExportOptions ReadExportOptions(const std::vector<std::string>& words);

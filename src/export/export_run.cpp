@@ -231,7 +231,7 @@ void MarkReceivedOnce(board::BoardSession& b, const std::vector<MarkWanted>& wan
 }  // namespace
 
 void RunExport(const ExportOptions& o, std::string_view command_line_name, board::BoardSession& b,
-               board::UserSession& u) {
+               board::UserSession& u, [[maybe_unused]] report::RunReport& report) {
   const platform::LocalDateTime started = platform::CurrentClock().Now();
   if (!PacketFilesPlaceFree(o) || !MoveOlderPacket(o)) return;
   ShowSettings(o, command_line_name, u.user);

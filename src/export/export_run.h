@@ -11,11 +11,13 @@
 
 #include "board/board_session.h"
 #include "export/export_options.h"
+#include "report/run_report.h"
 
 namespace exporter {
 
-// command_line_name is the name the user was looked up by, as typed.
+// command_line_name is the name the user was looked up by, as typed. What the
+// run does is also recorded in report (its Export part and Outcome).
 void RunExport(const ExportOptions& options, std::string_view command_line_name,
-               board::BoardSession& board, board::UserSession& user);
+               board::BoardSession& board, board::UserSession& user, report::RunReport& report);
 
 }  // namespace exporter

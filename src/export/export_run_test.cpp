@@ -45,6 +45,7 @@ class ExportRunTest : public testsupport::ArchiverTest {
   board::BoardSession board_;
   board::UserSession user_;
   ExportOptions options_;
+  report::RunReport report_;
 };
 
 // The received mark cannot be had: the message still goes into the packet,
@@ -55,7 +56,7 @@ TEST_F(ExportRunTest, ABusyBaseLeavesTheMarkOutAndSaysSo) {
   board_.locking_in_use = true;
   const testsupport::Bytes headers = testsupport::ReadFileBytes(dir_ + "MSGHDR.BBS");
 
-  RunExport(options_, "Joe Blow", board_, user_);
+  RunExport(options_, "Joe Blow", board_, user_, report_);
 
   EXPECT_EQ(busy.Locks(), 151);  // one mark, for the one message to Joe
   EXPECT_EQ(testsupport::ReadFileBytes(dir_ + "MSGHDR.BBS"), headers);
@@ -84,7 +85,7 @@ TEST_F(ExportRunTest, ABusyBaseIsWaitedForOnce) {
   board_.lock_device = &busy;
   board_.locking_in_use = true;
 
-  RunExport(options_, "Joe Blow", board_, user_);
+  RunExport(options_, "Joe Blow", board_, user_, report_);
 
   EXPECT_EQ(busy.Locks(), 151);
   const std::string status = testsupport::StatusWindowText();
@@ -103,7 +104,7 @@ TEST_F(ExportRunTest, NoPacketMovesNothing) {
     const testsupport::Bytes headers = testsupport::ReadFileBytes(dir_ + "MSGHDR.BBS");
     const testsupport::Bytes last_read = testsupport::ReadFileBytes(dir_ + "LASTREAD.BBS");
     ASSERT_EQ(board::ReadLastRead(dir_, user_.user_record_number, user_.last_read), 0);
-    RunExport(options_, "Joe Blow", board_, user_);
+    RunExport(options_, "Joe Blow", board_, user_, report_);
     ASSERT_TRUE(std::filesystem::exists(dir_ + "MESSAGES.DAT")) << archiver;
     EXPECT_EQ(testsupport::ReadFileBytes(dir_ + "MSGHDR.BBS"), headers) << archiver;
     EXPECT_EQ(testsupport::ReadFileBytes(dir_ + "LASTREAD.BBS"), last_read) << archiver;
@@ -113,7 +114,7 @@ TEST_F(ExportRunTest, NoPacketMovesNothing) {
 }
 
 TEST_F(ExportRunTest, TheMarkIsSetWhenTheLockIsHad) {
-  RunExport(options_, "Joe Blow", board_, user_);
+  RunExport(options_, "Joe Blow", board_, user_, report_);
   const testsupport::Bytes headers = testsupport::ReadFileBytes(dir_ + "MSGHDR.BBS");
   EXPECT_EQ(headers[24] & board::kAttrReceived, board::kAttrReceived);
   EXPECT_EQ(headers[187 + 24] & board::kAttrReceived, 0);

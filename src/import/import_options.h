@@ -15,6 +15,8 @@ struct ImportOptions {
   bool StripTearLines = false;    // /S
   bool MarkEchoExported = false;  // /E
   bool NoViaLine = false;         // /NOVIA
+  // /V: every reply judged and shown as it would be posted; nothing written.
+  bool CheckOnly = false;
   // /MAX:n: a packet of more than n replies is refused whole.
   std::optional<std::uint32_t> MaxReplies;
   // The words that are not options: the user whose upload the packet is.

@@ -251,7 +251,7 @@ std::string WorkDirectoryPath() {
 }
 
 void ImportReplies(const ImportOptions& s, board::BoardSession& board,
-                   const board::UserSession* uploader) {
+                   const board::UserSession* uploader, [[maybe_unused]] report::RunReport& report) {
   ShowSettings(s);
   const std::string base = archiver::PacketBaseName(s.RepFileName);
   const std::string work_dir = WorkDirectoryPath();

@@ -33,13 +33,15 @@
 
 #include "board/board_session.h"
 #include "import/import_options.h"
+#include "report/run_report.h"
 
 namespace importer {
 
 // uploader: the user UploaderName names, null without a name or when he was
-// not found.
+// not found. What the run does is also recorded in report (its Import part
+// and Outcome).
 void ImportReplies(const ImportOptions& options, board::BoardSession& board,
-                   const board::UserSession* uploader = nullptr);
+                   const board::UserSession* uploader, report::RunReport& report);
 
 // The full path of DM.WRK: the current directory's full path joined to it by
 // one "\".

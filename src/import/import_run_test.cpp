@@ -70,6 +70,7 @@ class ImportRunBoardTest : public testsupport::BoardTest {
 
   std::filesystem::path saved_;
   ImportOptions options_;
+  report::RunReport report_;
   testsupport::CountingClock clock_;
 };
 
@@ -80,7 +81,7 @@ TEST_F(ImportRunBoardTest, BusyBaseStopsTheImportAndKeepsThePacket) {
   testsupport::ScriptedLockDevice device({33});
   session.lock_device = &device;
   session.locking_in_use = true;
-  ImportReplies(options_, session);
+  ImportReplies(options_, session, nullptr, report_);
   EXPECT_EQ(device.Locks(), 151);  // the first reply only: the run stopped there
   EXPECT_EQ(File("MSGHDR.BBS"), headers);
   EXPECT_EQ(File("MSGINFO.BBS"), info);
@@ -94,7 +95,7 @@ TEST_F(ImportRunBoardTest, BusyBaseStopsTheImportAndKeepsThePacket) {
 TEST_F(ImportRunBoardTest, EveryReplyPostedErasesThePacketWithK) {
   testsupport::WriteFile(dir + "reply.src",
                          testsupport::ReplyFileBytes({{.text = "a"}, {.text = "b"}}));
-  ImportReplies(options_, session);
+  ImportReplies(options_, session, nullptr, report_);
   EXPECT_EQ(File("MSGHDR.BBS").size(), 3u * 187);
   EXPECT_FALSE(std::filesystem::exists(dir + "NORTHBBS.REP"));
   EXPECT_FALSE(std::filesystem::exists(dir + "DM.WRK"));
@@ -110,7 +111,7 @@ TEST_F(ImportRunBoardTest, LeftoversInTheWorkDirectoryAreRemoved) {
   testsupport::WriteFile(dir + "DM.WRK/OLDER.MSG", "stale");
   testsupport::WriteScript(dir + "PKUNZIP.EXE",
                            "cp reply.src DM.WRK/NORTHBBS.MSG; : > DM.WRK/.left.tmp");
-  ImportReplies(options_, session);
+  ImportReplies(options_, session, nullptr, report_);
   EXPECT_EQ(File("MSGHDR.BBS").size(), 2u * 187);
   EXPECT_FALSE(std::filesystem::exists(dir + "DM.WRK"));
 }

@@ -33,6 +33,7 @@ bool ApplyOptions(const std::vector<std::string>& words, RunSettings& s) {
     if (v == "/R") s.ImportMode = true;
     if (v == "/S") s.Import.StripTearLines = true;
     if (v == "/NOVIA") s.Import.NoViaLine = true;
+    if (v == "/V") s.Import.CheckOnly = true;
     if (v.substr(0, 3) == "/F:") {
       s.Import.RepFileName = ReplyPacketName(v.substr(3));
       if (!ReplyPacketExists(s.Import.RepFileName)) return false;

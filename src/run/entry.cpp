@@ -5,6 +5,7 @@
 #include "import/import_run.h"
 #include "platform/dos_path.h"
 #include "platform/environment.h"
+#include "report/run_report.h"
 #include "run/board_setup.h"
 #include "run/command_line.h"
 #include "run/end_run.h"
@@ -72,11 +73,12 @@ void RunProgram(const std::vector<std::string>& words) {
       platform::WithFinalBackslash(s.RaDirectory, platform::SeparatorsAtEnd::kBackslash), 255);
   board::BoardSession board;
   board::UserSession user;
+  report::RunReport report;
   const bool have_user = SetUpBoard(s, board, user);
   if (s.ImportMode)
-    importer::ImportReplies(s.Import, board, have_user ? &user : nullptr);
+    importer::ImportReplies(s.Import, board, have_user ? &user : nullptr, report);
   else
-    exporter::RunExport(s.Export, s.CommandLineName, board, user);
+    exporter::RunExport(s.Export, s.CommandLineName, board, user, report);
   board::CloseMessageBase(board);
   screen::Pause(1500);
   EndRun(kExitNormal);

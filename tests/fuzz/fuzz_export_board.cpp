@@ -21,6 +21,7 @@
 #include "board/board_session.h"
 #include "export/export_run.h"
 #include "fuzz_support.h"
+#include "report/run_report.h"
 #include "run/board_setup.h"
 #include "run/run_settings.h"
 
@@ -106,9 +107,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.CommandLineName = "Joe Blow";
   board::BoardSession session;
   board::UserSession user;
+  report::RunReport report;
   try {
     run::SetUpBoard(settings, session, user);
-    exporter::RunExport(settings.Export, settings.CommandLineName, session, user);
+    exporter::RunExport(settings.Export, settings.CommandLineName, session, user, report);
   } catch (const fuzzing::RunEnded&) {
     // The program would have ended here: an orderly end, not a fault.
   }
