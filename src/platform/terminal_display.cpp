@@ -1,7 +1,6 @@
 // The one place that knows terminal escape codes: shows the screen model on
 // an ANSI terminal, every cell as its code page 437 glyph in UTF-8, redrawing
 // only the cells that changed since the last Show.
-#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,6 +9,7 @@
 
 #include "platform/charset.h"
 #include "platform/display.h"
+#include "platform/signal_end.h"
 
 namespace platform {
 namespace {
@@ -21,19 +21,13 @@ constexpr char kLeaveSequence[] = "\x1b[0m\x1b[25;1H\r\n";
 
 // An interrupt or hang-up ends the program as before, but leaves the
 // terminal's colours reset and the cursor below the screen.
-void LeaveOnSignal(int sig) {
+void LeaveOnSignal(int /*signal*/) {
   [[maybe_unused]] auto n = ::write(STDOUT_FILENO, kLeaveSequence, sizeof kLeaveSequence - 1);
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
 }
 
 void InstallLeaveHandlers() {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    struct sigaction old_action;
-    if (::sigaction(sig, nullptr, &old_action) == 0 && old_action.sa_handler == SIG_DFL) {
-      ::signal(sig, LeaveOnSignal);
-    }
-  }
+  SetSignalEndLeave(LeaveOnSignal);
+  InstallSignalEnd();
 }
 
 void WriteAll(const std::string& s) {
