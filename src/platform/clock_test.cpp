@@ -22,7 +22,7 @@ auto Fields(const LocalDateTime& t) {
 }
 
 TEST(ClockAnchor, GivesTheClocksTimeAcrossCalendarEdges) {
-  const LocalDateTime times[] = {{1993, 3, 7, 14, 5, 0},    {2024, 2, 29, 23, 59, 59},
+  const LocalDateTime times[] = {{1993, 3, 7, 14, 5, 0},     {2024, 2, 29, 23, 59, 59},
                                  {1999, 12, 31, 23, 59, 59}, {2000, 1, 1, 0, 0, 0},
                                  {1970, 1, 1, 0, 0, 0},      {1969, 12, 31, 12, 0, 1},
                                  {2100, 3, 1, 6, 30, 0}};

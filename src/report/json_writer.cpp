@@ -11,14 +11,29 @@ constexpr char kHex[] = "0123456789abcdef";
 
 void PutEscapedByte(ByteSink& out, unsigned char c) {
   switch (c) {
-    case '"': out.Put("\\\""); return;
-    case '\\': out.Put("\\\\"); return;
-    case '\n': out.Put("\\n"); return;
-    case '\r': out.Put("\\r"); return;
-    case '\t': out.Put("\\t"); return;
-    case '\b': out.Put("\\b"); return;
-    case '\f': out.Put("\\f"); return;
-    default: break;
+    case '"':
+      out.Put("\\\"");
+      return;
+    case '\\':
+      out.Put("\\\\");
+      return;
+    case '\n':
+      out.Put("\\n");
+      return;
+    case '\r':
+      out.Put("\\r");
+      return;
+    case '\t':
+      out.Put("\\t");
+      return;
+    case '\b':
+      out.Put("\\b");
+      return;
+    case '\f':
+      out.Put("\\f");
+      return;
+    default:
+      break;
   }
   const char escape[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
   out.Put(std::string_view(escape, sizeof escape));

@@ -1,6 +1,5 @@
 #include "report/report_document.h"
 
-
 namespace report {
 namespace {
 
@@ -124,28 +123,44 @@ std::string_view ProgramVersion() {
 
 std::string_view OutcomeWord(RunOutcome outcome) {
   switch (outcome) {
-    case RunOutcome::kOk: return "ok";
-    case RunOutcome::kNothingNew: return "nothing-new";
-    case RunOutcome::kUserNotFound: return "user-not-found";
-    case RunOutcome::kArchiverFailed: return "archiver-failed";
-    case RunOutcome::kPacketCheckFailed: return "packet-check-failed";
-    case RunOutcome::kCorruptPacket: return "corrupt-packet";
-    case RunOutcome::kBaseBusy: return "base-busy";
-    case RunOutcome::kRuntimeError: return "runtime-error";
-    case RunOutcome::kInterrupted: return "interrupted";
-    case RunOutcome::kSetUpFailed: return "setup-failed";
-    case RunOutcome::kUsage: return "usage";
+    case RunOutcome::kOk:
+      return "ok";
+    case RunOutcome::kNothingNew:
+      return "nothing-new";
+    case RunOutcome::kUserNotFound:
+      return "user-not-found";
+    case RunOutcome::kArchiverFailed:
+      return "archiver-failed";
+    case RunOutcome::kPacketCheckFailed:
+      return "packet-check-failed";
+    case RunOutcome::kCorruptPacket:
+      return "corrupt-packet";
+    case RunOutcome::kBaseBusy:
+      return "base-busy";
+    case RunOutcome::kRuntimeError:
+      return "runtime-error";
+    case RunOutcome::kInterrupted:
+      return "interrupted";
+    case RunOutcome::kSetUpFailed:
+      return "setup-failed";
+    case RunOutcome::kUsage:
+      return "usage";
   }
   return "unknown";
 }
 
 std::string_view VerdictWord(ReplyVerdict verdict) {
   switch (verdict) {
-    case ReplyVerdict::kPosted: return "posted";
-    case ReplyVerdict::kAlreadyPosted: return "already-posted";
-    case ReplyVerdict::kRefused: return "refused";
-    case ReplyVerdict::kNoArea: return "no-area";
-    case ReplyVerdict::kCorrupt: return "corrupt";
+    case ReplyVerdict::kPosted:
+      return "posted";
+    case ReplyVerdict::kAlreadyPosted:
+      return "already-posted";
+    case ReplyVerdict::kRefused:
+      return "refused";
+    case ReplyVerdict::kNoArea:
+      return "no-area";
+    case ReplyVerdict::kCorrupt:
+      return "corrupt";
   }
   return "unknown";
 }

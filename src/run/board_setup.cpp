@@ -26,7 +26,8 @@ void LoadUser(const std::string& name, const std::string& base, board::UserSessi
   board::FoundUser found;
   if (board::FindUser(base, name, found) != 0) ReportMissing(base, "USERS.BBS ", run_report);
   platform::TypedFile extension;
-  if (board::OpenUserExtension(base, extension) != 0) ReportMissing(base, "USERSXI.BBS ", run_report);
+  if (board::OpenUserExtension(base, extension) != 0)
+    ReportMissing(base, "USERSXI.BBS ", run_report);
   if (!found.found) {
     run_report.Outcome = report::RunOutcome::kUserNotFound;
     FailRun(8, " " + text::CapitaliseName(name) + " not found in user file. ", kSetUpPause,

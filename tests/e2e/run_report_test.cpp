@@ -2,6 +2,8 @@
 // time, DESKMAIL_REPORT naming a file in a directory of its own (an old
 // report already in its place), every kind of run's report read back with a
 // JSON parser and compared with a table of the fields that run must give.
+#include "support/run_report.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,7 +14,6 @@
 #include "support/archiver_env.h"
 #include "support/import_run.h"
 #include "support/run_program.h"
-#include "support/run_report.h"
 #include "support/screen_log.h"
 
 namespace {
@@ -122,7 +123,9 @@ const ReportCase kCases[] = {
      R"({"mode": "export", "check_only": true, "user": "Joe Blow"})",
      R"({"outcome": "ok", "export": {"packet": null, "received_marks": []}})"},
     {"nothing new",
-     [](Sandbox& s) { s.board.last_reads[1].last_read = {{1, 2}}; },
+     [](Sandbox& s) {
+       s.board.last_reads[1].last_read = {{1, 2}};
+     },
      {"Joe", "Blow", "/D:q:\\"},
      {},
      {},
