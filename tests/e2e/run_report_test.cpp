@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <regex>
 
 #include "boardwriter/board_writer.h"
 #include "support/archiver_env.h"
@@ -244,9 +245,11 @@ const ReportCase kCases[] = {
 };
 
 TEST(RunReport, EveryKindOfRunReportsItsFields) {
-  const json every_run = json::parse(R"({"program": "DeskMail", "version": ")" DESKMAIL_VERSION
-                                     R"(", "start": "1993-03-07T14:05:00",
-      "end": "1993-03-07T14:05:00"})");
+  const json every_run =
+      json::parse(R"({"program": "DeskMail", "version": ")" DESKMAIL_VERSION R"("})");
+  // libfaketime starts its clock at the time given and lets it run.
+  const std::regex faked_time("1993-03-07T14:05:[0-5][0-9]");
+  const std::regex any_time("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}");
   for (const ReportCase& c : kCases) {
     SCOPED_TRACE(c.name);
     Sandbox s;
@@ -265,6 +268,16 @@ TEST(RunReport, EveryKindOfRunReportsItsFields) {
     const json report = testsupport::ReadRunReport(s.Report());
     ASSERT_TRUE(report.is_object());
     testsupport::ExpectFields(report, every_run);
+    const std::string start = report.value("start", ""), end = report.value("end", "");
+    EXPECT_TRUE(std::regex_match(start, faked_time)) << start;
+    if (c.exit_code == kEndedBySignal) {
+      // libfaketime gives a signal handler that interrupts its wrapped poll()
+      // the host's real time: only the form can be checked here.
+      EXPECT_TRUE(std::regex_match(end, any_time)) << end;
+    } else {
+      EXPECT_TRUE(std::regex_match(end, faked_time)) << end;
+      EXPECT_LE(start, end);
+    }
     testsupport::ExpectFields(report, json::parse(c.run_fields));
     if (kPartsFilled) testsupport::ExpectFields(report, json::parse(c.part_fields));
     EXPECT_EQ(report.contains("export"), report["mode"] == "export");
