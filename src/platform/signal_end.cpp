@@ -38,6 +38,7 @@ void SetSignalEndLeave(SignalEndHook hook) {
 void InstallSignalEnd() {
   struct sigaction action {};
   action.sa_handler = EndOnSignal;
+  action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   for (int sig : kEndSignals) sigaddset(&action.sa_mask, sig);
   for (int sig : kEndSignals) {

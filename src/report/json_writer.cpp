@@ -9,31 +9,18 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
+// The characters JSON has a short escape for, and the letter after the
+// backslash.
+constexpr char kShortEscapes[][2] = {{'"', '"'},  {'\\', '\\'}, {'\n', 'n'}, {'\r', 'r'},
+                                     {'\t', 't'}, {'\b', 'b'},  {'\f', 'f'}};
+
 void PutEscapedByte(ByteSink& out, unsigned char c) {
-  switch (c) {
-    case '"':
-      out.Put("\\\"");
+  for (const auto& [character, letter] : kShortEscapes) {
+    if (static_cast<unsigned char>(character) == c) {
+      const char escape[2] = {'\\', letter};
+      out.Put(std::string_view(escape, sizeof escape));
       return;
-    case '\\':
-      out.Put("\\\\");
-      return;
-    case '\n':
-      out.Put("\\n");
-      return;
-    case '\r':
-      out.Put("\\r");
-      return;
-    case '\t':
-      out.Put("\\t");
-      return;
-    case '\b':
-      out.Put("\\b");
-      return;
-    case '\f':
-      out.Put("\\f");
-      return;
-    default:
-      break;
+    }
   }
   const char escape[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
   out.Put(std::string_view(escape, sizeof escape));
@@ -76,32 +63,18 @@ void JsonWriter::BeforeValue() {
   first_[depth_] = false;
 }
 
-void JsonWriter::BeginObject() {
+void JsonWriter::Open(std::string_view bracket) {
   BeforeValue();
-  out_.Put("{");
+  out_.Put(bracket);
   if (depth_ < kMaxDepth) ++depth_;
   first_[depth_] = true;
 }
 
-void JsonWriter::EndObject() {
+void JsonWriter::Close(std::string_view bracket) {
   const bool empty = first_[depth_];
   if (depth_ > 0) --depth_;
   if (!empty) Indent();
-  out_.Put("}");
-}
-
-void JsonWriter::BeginArray() {
-  BeforeValue();
-  out_.Put("[");
-  if (depth_ < kMaxDepth) ++depth_;
-  first_[depth_] = true;
-}
-
-void JsonWriter::EndArray() {
-  const bool empty = first_[depth_];
-  if (depth_ > 0) --depth_;
-  if (!empty) Indent();
-  out_.Put("]");
+  out_.Put(bracket);
 }
 
 void JsonWriter::Name(std::string_view name) {
@@ -131,6 +104,19 @@ void JsonWriter::Bool(bool value) {
 void JsonWriter::Null() {
   BeforeValue();
   out_.Put("null");
+}
+
+void JsonWriter::StringMember(std::string_view name, std::string_view cp437) {
+  Name(name);
+  String(cp437);
+}
+void JsonWriter::NumberMember(std::string_view name, std::int64_t value) {
+  Name(name);
+  Number(value);
+}
+void JsonWriter::BoolMember(std::string_view name, bool value) {
+  Name(name);
+  Bool(value);
 }
 
 void JsonWriter::EndDocument() {

@@ -24,10 +24,10 @@ class JsonWriter {
  public:
   explicit JsonWriter(ByteSink& out) : out_(out) {}
 
-  void BeginObject();
-  void EndObject();
-  void BeginArray();
-  void EndArray();
+  void BeginObject() { Open("{"); }
+  void EndObject() { Close("}"); }
+  void BeginArray() { Open("["); }
+  void EndArray() { Close("]"); }
   // The name of the next member of the object being written.
   void Name(std::string_view name);
 
@@ -36,11 +36,18 @@ class JsonWriter {
   void Bool(bool value);
   void Null();
 
+  // A name and its value.
+  void StringMember(std::string_view name, std::string_view cp437);
+  void NumberMember(std::string_view name, std::int64_t value);
+  void BoolMember(std::string_view name, bool value);
+
   // The whole document ends with a line end.
   void EndDocument();
 
  private:
   static constexpr int kMaxDepth = 16;
+  void Open(std::string_view bracket);
+  void Close(std::string_view bracket);
   void BeforeValue();
   void Indent();
 

@@ -20,14 +20,23 @@ void PutCrc32(JsonWriter& json, std::uint32_t crc) {
   json.String(std::string_view(digits, sizeof digits));
 }
 
+// A named list, each item written by write_item.
+template <typename Item, typename WriteItem>
+void WriteList(JsonWriter& json, std::string_view name, const std::vector<Item>& items,
+               WriteItem write_item) {
+  json.Name(name);
+  json.BeginArray();
+  for (const Item& item : items) write_item(item);
+  json.EndArray();
+}
+
 void WriteExport(JsonWriter& json, const ExportReport& e) {
   json.Name("export");
   json.BeginObject();
   json.Name("packet");
   if (e.PacketMade) {
     json.String(e.PacketPath);
-    json.Name("size");
-    json.Number(static_cast<std::int64_t>(e.PacketSize));
+    json.NumberMember("size", static_cast<std::int64_t>(e.PacketSize));
     json.Name("crc32");
     PutCrc32(json, e.PacketCrc32);
   } else {
@@ -37,81 +46,47 @@ void WriteExport(JsonWriter& json, const ExportReport& e) {
     json.Name("crc32");
     json.Null();
   }
-  json.Name("areas");
-  json.BeginArray();
-  for (const AreaExported& a : e.Areas) {
+  WriteList(json, "areas", e.Areas, [&](const AreaExported& a) {
     json.BeginObject();
-    json.Name("conference");
-    json.Number(a.Conference);
-    json.Name("area");
-    json.String(a.Area);
-    json.Name("messages");
-    json.Number(a.Messages);
+    json.NumberMember("conference", a.Conference);
+    json.StringMember("area", a.Area);
+    json.NumberMember("messages", a.Messages);
     json.EndObject();
-  }
-  json.EndArray();
-  json.Name("pointers");
-  json.BeginArray();
-  for (const PointerMoved& p : e.Pointers) {
+  });
+  WriteList(json, "pointers", e.Pointers, [&](const PointerMoved& p) {
     json.BeginObject();
-    json.Name("area");
-    json.Number(p.Area);
-    json.Name("old");
-    json.Number(p.Old);
-    json.Name("new");
-    json.Number(p.New);
+    json.NumberMember("area", p.Area);
+    json.NumberMember("old", p.Old);
+    json.NumberMember("new", p.New);
     json.EndObject();
-  }
-  json.EndArray();
-  json.Name("received_marks");
-  json.BeginArray();
-  for (const std::uint32_t number : e.ReceivedMarks) json.Number(number);
-  json.EndArray();
+  });
+  WriteList(json, "received_marks", e.ReceivedMarks,
+            [&](std::uint32_t number) { json.Number(number); });
   json.EndObject();
 }
 
 void WriteReply(JsonWriter& json, const ReplyReported& r) {
   json.BeginObject();
-  json.Name("block");
-  json.Number(r.Block);
-  json.Name("conference");
-  json.Number(r.Conference);
-  json.Name("area");
-  json.String(r.Area);
-  json.Name("to");
-  json.String(r.To);
-  json.Name("from");
-  json.String(r.From);
-  json.Name("subject");
-  json.String(r.Subject);
-  json.Name("verdict");
-  json.String(VerdictWord(r.Verdict));
-  if (r.Verdict == ReplyVerdict::kPosted || r.Verdict == ReplyVerdict::kAlreadyPosted) {
-    json.Name("number");
-    json.Number(r.MessageNumber);
-  }
-  if (r.Verdict == ReplyVerdict::kPosted) {
-    json.Name("text_cut");
-    json.Bool(r.TextCut);
-  }
-  if (r.Verdict == ReplyVerdict::kRefused) {
-    json.Name("reason");
-    json.String(r.Reason);
-  }
+  json.NumberMember("block", r.Block);
+  json.NumberMember("conference", r.Conference);
+  json.StringMember("area", r.Area);
+  json.StringMember("to", r.To);
+  json.StringMember("from", r.From);
+  json.StringMember("subject", r.Subject);
+  json.StringMember("verdict", VerdictWord(r.Verdict));
+  if (r.Verdict == ReplyVerdict::kPosted || r.Verdict == ReplyVerdict::kAlreadyPosted)
+    json.NumberMember("number", r.MessageNumber);
+  if (r.Verdict == ReplyVerdict::kPosted) json.BoolMember("text_cut", r.TextCut);
+  if (r.Verdict == ReplyVerdict::kRefused) json.StringMember("reason", r.Reason);
   json.EndObject();
 }
 
 void WriteImport(JsonWriter& json, const ImportReport& i) {
   json.Name("import");
   json.BeginObject();
-  json.Name("packet");
-  json.String(i.PacketPath);
-  json.Name("replies");
-  json.BeginArray();
-  for (const ReplyReported& r : i.Replies) WriteReply(json, r);
-  json.EndArray();
-  json.Name("packet_erased");
-  json.Bool(i.PacketErased);
+  json.StringMember("packet", i.PacketPath);
+  WriteList(json, "replies", i.Replies, [&](const ReplyReported& r) { WriteReply(json, r); });
+  json.BoolMember("packet_erased", i.PacketErased);
   json.EndObject();
 }
 
@@ -183,34 +158,22 @@ std::size_t FormatIsoTime(const platform::LocalDateTime& t, char* out) {
 void WriteReportDocument(const RunReport& r, const platform::LocalDateTime& end, ByteSink& out) {
   JsonWriter json(out);
   json.BeginObject();
-  json.Name("program");
-  json.String("DeskMail");
-  json.Name("version");
-  json.String(ProgramVersion());
-  json.Name("mode");
-  json.String(r.ImportMode ? "import" : "export");
-  json.Name("check_only");
-  json.Bool(r.CheckOnly);
-  json.Name("start");
-  json.String(r.StartTime);
+  json.StringMember("program", "DeskMail");
+  json.StringMember("version", ProgramVersion());
+  json.StringMember("mode", r.ImportMode ? "import" : "export");
+  json.BoolMember("check_only", r.CheckOnly);
+  json.StringMember("start", r.StartTime);
   char end_text[24];
-  json.Name("end");
-  json.String(std::string_view(end_text, FormatIsoTime(end, end_text)));
-  json.Name("user");
-  json.String(r.User);
-  json.Name("board");
-  json.String(r.BoardName);
-  json.Name("outcome");
-  json.String(OutcomeWord(r.Outcome));
+  json.StringMember("end", std::string_view(end_text, FormatIsoTime(end, end_text)));
+  json.StringMember("user", r.User);
+  json.StringMember("board", r.BoardName);
+  json.StringMember("outcome", OutcomeWord(r.Outcome));
   if (r.RunTimeErrorCode) {
-    json.Name("runtime_error_code");
-    json.Number(*r.RunTimeErrorCode);
-    json.Name("runtime_error_file");
-    json.String(r.RunTimeErrorFile);
+    json.NumberMember("runtime_error_code", *r.RunTimeErrorCode);
+    json.StringMember("runtime_error_file", r.RunTimeErrorFile);
   }
   if (!r.MissingFile.empty()) {
-    json.Name("missing_file");
-    json.String(r.MissingFile);
+    json.StringMember("missing_file", r.MissingFile);
   }
   if (r.ImportMode) {
     WriteImport(json, r.Import);
