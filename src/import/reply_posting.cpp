@@ -1,6 +1,7 @@
 #include "import/reply_posting.h"
 
 #include <string>
+#include <utility>
 
 #include "board/area_files.h"
 #include "board/area_rights.h"
@@ -22,11 +23,10 @@ namespace {
 constexpr std::uint8_t kOriginLineOption = 0x01;
 constexpr std::size_t kQwkNameWidth = 25;  // the From field of a header block
 
-PreparedReply NotPosted(PostOutcome outcome, std::string line, std::string_view reason = {}) {
+PreparedReply NotPosted(PostOutcome outcome, std::string line) {
   PreparedReply p;
   p.outcome = outcome;
   p.refusal = std::move(line);
-  p.reason = reason;
   return p;
 }
 
@@ -40,10 +40,12 @@ struct Refusal {
   std::string_view word;  // refusal_words.h
 };
 
-PreparedReply Refused(const board::AreaRecord& area, const Refusal& refusal) {
-  return NotPosted(PostOutcome::kRefused,
-                   "Reply to " + area.AreaName() + " not posted: " + std::string(refusal.line),
-                   refusal.word);
+// The reply keeps its area, which the report names.
+PreparedReply Refused(PreparedReply p, const Refusal& refusal) {
+  p.outcome = PostOutcome::kRefused;
+  p.refusal = "Reply to " + p.area.AreaName() + " not posted: " + std::string(refusal.line);
+  p.reason = refusal.word;
+  return p;
 }
 
 // Why the uploader may not post this reply into the area; empty when he may.
@@ -112,7 +114,7 @@ PreparedReply PrepareReply(board::BoardSession& b, const PostingRules& rules, Re
   if (area.AreaName().empty()) return NoSuchArea(area_number);  // an unused area slot
   if (rules.uploader != nullptr) {
     const Refusal refusal = UploaderRefusal(area, rules.uploader->user, block);
-    if (!refusal.line.empty()) return Refused(area, refusal);
+    if (!refusal.line.empty()) return Refused(std::move(p), refusal);
   }
   p.kind = b.areas[area_number].AreaKind();
   const board::BoardConfig::NetAddress address = board::AreaAddress(b.config, area);
@@ -129,7 +131,8 @@ PreparedReply PrepareReply(board::BoardSession& b, const PostingRules& rules, Re
                             .whole_to = reply.WholeTo});
   if (p.kind == board::kAreaNetmail && !ParseNetDestination(reply.text.Chunk(1)) &&
       !DestinationFromRepliedMessage(b, area_number, p.header)) {
-    return Refused(area, {"no NET> line, no message replied to", refusal::kNoNetDestination});
+    return Refused(std::move(p),
+                   {"no NET> line, no message replied to", refusal::kNoNetDestination});
   }
   if (rules.uploader != nullptr)
     p.header.ReplaceFromName(UploaderName(area, rules.uploader->user, block));
