@@ -191,12 +191,25 @@ PacketNeed MeasureReplies(board::BoardSession& board, const PostingRules& rules,
   return need;
 }
 
+// Enters a reply in the report as soon as it is judged, and what it says of
+// the run's end with it, so that a run ended early reports what it did: the
+// base busy (worth trying again later) over damage in the reply file.
+void Enter(report::RunReport& report, report::ReplyReported entry) {
+  if (entry.Reason == refusal::kBaseBusy) {
+    report.Outcome = report::RunOutcome::kBaseBusy;
+  } else if (entry.Verdict == report::ReplyVerdict::kCorrupt &&
+             report.Outcome != report::RunOutcome::kBaseBusy) {
+    report.Outcome = report::RunOutcome::kCorruptPacket;
+  }
+  report.Import.Replies.push_back(std::move(entry));
+}
+
 // Enters the replies after the one `state` stands at in the report as not
 // posted, for `reason` (refusal_words.h): a reply for no area as that, one
 // refused on its own as that, and the damage that ends the file as corrupt.
 void ReportUnposted(board::BoardSession& board, const PostingRules& rules, const ReplyFile& file,
                     const ReaderOptions& options, const ReaderState& state, std::string_view reason,
-                    report::ImportReport& report) {
+                    report::RunReport& report) {
   WalkRepliesQuietly(
       board, rules, file, options, state,
       [&](std::uint32_t block, const Reply& reply, const PreparedReply* prepared, bool) {
@@ -209,7 +222,7 @@ void ReportUnposted(board::BoardSession& board, const PostingRules& rules, const
         } else {
           SetVerdict(entry, prepared->outcome, {.prepared = *prepared}, false);
         }
-        report.Replies.push_back(std::move(entry));
+        Enter(report, std::move(entry));
       });
 }
 
@@ -272,7 +285,7 @@ class ReplyFingerprints {
 // does not count here.
 bool PostAllReplies(const ImportOptions& s, board::BoardSession& board,
                     const board::UserSession* uploader, const ReplyFile& file,
-                    report::ImportReport& report) {
+                    report::RunReport& report) {
   const ReaderOptions options = OptionsFrom(s);
   const PostingRules rules{.mark_echo_exported = s.MarkEchoExported, .uploader = uploader};
   if (const std::string_view refusal =
@@ -294,7 +307,7 @@ bool PostAllReplies(const ImportOptions& s, board::BoardSession& board,
     if (state.ImportAborted) {
       report::ReplyReported entry = ReplyEntry(block, reply, nullptr);
       entry.Verdict = report::ReplyVerdict::kCorrupt;
-      report.Replies.push_back(std::move(entry));
+      Enter(report, std::move(entry));
       break;
     }
     const board::ReplyFingerprint fingerprint = fingerprints.Of(state, file.texts);
@@ -304,7 +317,7 @@ bool PostAllReplies(const ImportOptions& s, board::BoardSession& board,
                                     : PostReply(board, rules, reply, fingerprint, &result);
     report::ReplyReported entry = ReplyEntry(block, reply, &result.prepared);
     SetVerdict(entry, outcome, result, reply.TextCut);
-    report.Replies.push_back(std::move(entry));
+    Enter(report, std::move(entry));
     if (outcome == PostOutcome::kAlreadyPosted) {
       ++passed_over;
       continue;
@@ -321,20 +334,6 @@ bool PostAllReplies(const ImportOptions& s, board::BoardSession& board,
                              " posted before: passed over");
   }
   return all_posted;
-}
-
-// What the report's replies say of the run's end: the base busy (worth
-// trying again later) before damage in the reply file.
-void SetOutcome(report::RunReport& report) {
-  bool corrupt = false;
-  for (const report::ReplyReported& entry : report.Import.Replies) {
-    if (entry.Reason == refusal::kBaseBusy) {
-      report.Outcome = report::RunOutcome::kBaseBusy;
-      return;
-    }
-    corrupt = corrupt || entry.Verdict == report::ReplyVerdict::kCorrupt;
-  }
-  if (corrupt) report.Outcome = report::RunOutcome::kCorruptPacket;
 }
 
 }  // namespace
@@ -378,11 +377,10 @@ void ImportReplies(const ImportOptions& s, board::BoardSession& board,
     ReportNothingPosted(text::CapitaliseName(s.UploaderName) +
                         " not found in user file: no reply posted");
     ReportUnposted(board, {.mark_echo_exported = s.MarkEchoExported}, file, OptionsFrom(s), {},
-                   refusal::kUploaderNotFound, report.Import);
+                   refusal::kUploaderNotFound, report);
   } else {
-    all_posted = PostAllReplies(s, board, uploader, file, report.Import);
+    all_posted = PostAllReplies(s, board, uploader, file, report);
   }
-  SetOutcome(report);
   headers.Close();
   texts.Close();
 

@@ -267,6 +267,23 @@ TEST_F(ImportReportTest, PacketRefusedWholeReportsEveryReply) {
   }
 }
 
+// A check-only run takes no lock: a base another node holds is judged as it
+// stands, the replies numbered as they would be posted.
+TEST_F(ImportReportTest, CheckOnlyTakesNoLock) {
+  testsupport::ScriptedLockDevice device({33});
+  session.lock_device = &device;
+  session.locking_in_use = true;
+  ImportOptions check = options_;
+  check.CheckOnly = true;
+  const report::RunReport report = Run({{.text = "a"}, {.text = "b"}}, check, &uploader_);
+  EXPECT_EQ(device.Locks(), 0);
+  ASSERT_EQ(report.Import.Replies.size(), 2u);
+  EXPECT_EQ(report.Import.Replies[0].MessageNumber, 2u);
+  EXPECT_EQ(report.Import.Replies[1].MessageNumber, 3u);
+  EXPECT_EQ(report.Outcome, report::RunOutcome::kOk);
+  EXPECT_TRUE(std::filesystem::exists(dir + "NORTHBBS.REP"));  // despite /K
+}
+
 // A check-only run only reads the posting journal: an unfinished posting in
 // it is neither finished nor undone, a damaged one not started afresh, and a
 // missing one not created; each is said, and the replies are still judged.
