@@ -11,10 +11,10 @@
 // whole; but only when every file ends where that posting could have left
 // it, since other software that keeps no journal may have posted since.
 //
-// The journal is read and written only under the message base lock. It is
-// created when missing; a damaged one is started afresh, and Open says so.
-// It keeps at least the newest kJournalKeeps fingerprints. The format is
-// described in docs/host.md.
+// The journal is read and written only under the message base lock (Look
+// only reads it, without). It is created when missing; a damaged one is
+// started afresh, and Open says so. It keeps at least the newest
+// kJournalKeeps fingerprints. The format is described in docs/host.md.
 #pragma once
 
 #include <array>

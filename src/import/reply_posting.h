@@ -49,7 +49,8 @@ struct PostingRules {
 };
 
 // A reply made ready for the base: its area, and its header composed, its
-// text with the origin line in place; or why it is not to be posted.
+// text with the origin line in place; or why it is not to be posted (a
+// refused reply still names its area).
 struct PreparedReply {
   PostOutcome outcome = PostOutcome::kPosted;  // kPosted, kNoSuchArea or kRefused
   std::string refusal;                         // the line that says why, without the bell
