@@ -1,0 +1,26 @@
+#include "support/directory_bytes.h"
+
+#include <filesystem>
+
+#include "support/run_program.h"
+
+namespace testsupport {
+
+DirectoryBytes ReadDirectoryBytes(const std::string& root) {
+  namespace fs = std::filesystem;
+  DirectoryBytes tree;
+  for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) {
+    const std::string name = fs::relative(e.path(), root).string();
+    const fs::file_status st = e.symlink_status();
+    if (fs::is_symlink(st)) {
+      tree[name] = "<link to " + fs::read_symlink(e.path()).string() + ">";
+    } else if (fs::is_regular_file(st)) {
+      tree[name] = ReadFile(e.path().string());
+    } else {
+      tree[name] = fs::is_directory(st) ? "<directory>" : "<other>";
+    }
+  }
+  return tree;
+}
+
+}  // namespace testsupport
