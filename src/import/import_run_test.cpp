@@ -16,10 +16,10 @@
 #include "screen/screen.h"
 #include "support/archiver_env.h"
 #include "support/board_fixture.h"
+#include "support/directory_bytes.h"
 #include "support/reply_packet.h"
 #include "support/run_program.h"
 #include "support/status_window.h"
-#include "support/tree_snapshot.h"
 #include "text/text_helpers.h"
 
 namespace importer {
@@ -311,13 +311,14 @@ TEST_F(ImportReportTest, CheckOnlyLeavesTheJournalAsItIs) {
     std::filesystem::remove(dir + board::kJournalName);
     c.journal();
     testsupport::WriteFile(dir + "reply.src", testsupport::ReplyFileBytes({{.text = "a"}}));
-    const testsupport::TreeSnapshot before = testsupport::SnapshotTree(dir);
+    const testsupport::DirectoryBytes before = testsupport::ReadDirectoryBytes(dir);
     screen::Install({});  // a fresh screen: only this run's lines
     screen::StartScreen();
     screen::OpenRunWindows();
     report::RunReport report;
     ImportReplies(check, session, &uploader_, report);
-    EXPECT_EQ(testsupport::TreeDifferences(before, testsupport::SnapshotTree(dir)), "") << c.what;
+    EXPECT_EQ(testsupport::DirectoryDifferences(before, testsupport::ReadDirectoryBytes(dir)), "")
+        << c.what;
     const std::string status = testsupport::StatusWindowText();
     if (*c.line != '\0') {
       EXPECT_NE(status.find(c.line), std::string::npos) << status;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/directory_bytes.h"
 #include "support/import_fixture.h"
-#include "support/tree_snapshot.h"
 
 namespace {
 
@@ -81,9 +81,10 @@ TEST_F(CheckOnlyImportTest, ChangesNothingAndSaysWhatTheImportThenDoes) {
   for (const Case& c : cases) replies.push_back(c.reply);
   MakePacket("NORTHBBS", replies);
 
-  const testsupport::TreeSnapshot before = testsupport::SnapshotTree(dir_.path());
+  const testsupport::DirectoryBytes before = testsupport::ReadDirectoryBytes(dir_.path());
   ASSERT_EQ(ImportAlone({"/R", "/F:NORTHBBS", "/V", "/K", "joe", "blow"}), 0);
-  EXPECT_EQ(testsupport::TreeDifferences(before, testsupport::SnapshotTree(dir_.path())), "");
+  EXPECT_EQ(testsupport::DirectoryDifferences(before, testsupport::ReadDirectoryBytes(dir_.path())),
+            "");
   const std::string checked = StatusLines();
   EXPECT_EQ(BannerRow(2), "Saving .REP file when finished");  // /K is ignored
   EXPECT_EQ(BannerRow(7), "Check only: nothing is posted, the packet is kept");
@@ -104,9 +105,10 @@ TEST_F(CheckOnlyImportTest, ChangesNothingAndSaysWhatTheImportThenDoes) {
 TEST_F(CheckOnlyImportTest, KeepsAPacketThatWouldBeErased) {
   WriteBoard();
   MakePacket("NORTHBBS", {{.conference = kGeneral, .text = "fine"}});
-  const testsupport::TreeSnapshot before = testsupport::SnapshotTree(dir_.path());
+  const testsupport::DirectoryBytes before = testsupport::ReadDirectoryBytes(dir_.path());
   ASSERT_EQ(Import({"/R", "/F:NORTHBBS", "/V", "/K"}).exit_code, 0);
-  EXPECT_EQ(testsupport::TreeDifferences(before, testsupport::SnapshotTree(dir_.path())), "");
+  EXPECT_EQ(testsupport::DirectoryDifferences(before, testsupport::ReadDirectoryBytes(dir_.path())),
+            "");
   EXPECT_NE(StatusLines().find("Would post message #3 to General"), std::string::npos);
 }
 

@@ -23,4 +23,20 @@ DirectoryBytes ReadDirectoryBytes(const std::string& root) {
   return tree;
 }
 
+std::string DirectoryDifferences(const DirectoryBytes& before, const DirectoryBytes& after) {
+  std::string differences;
+  for (const auto& [path, entry] : before) {
+    const auto found = after.find(path);
+    if (found == after.end()) {
+      differences += path + ": gone\n";
+    } else if (found->second != entry) {
+      differences += path + ": changed\n";
+    }
+  }
+  for (const auto& [path, entry] : after) {
+    if (!before.contains(path)) differences += path + ": new\n";
+  }
+  return differences;
+}
+
 }  // namespace testsupport

@@ -12,4 +12,9 @@ using DirectoryBytes = std::map<std::string, std::string>;
 
 DirectoryBytes ReadDirectoryBytes(const std::string& root);
 
+// The paths whose entries differ between the two, one a line ("gone",
+// "changed", "new"): empty when the trees are the same. Shorter to read in a
+// failed test than two whole trees.
+std::string DirectoryDifferences(const DirectoryBytes& before, const DirectoryBytes& after);
+
 }  // namespace testsupport
