@@ -39,6 +39,9 @@ class IndexFiles {
   // Creates (or empties) target_dir + "PERSONAL.NDX" and remembers the target
   // directory and the user's UserName for the rest of the run.
   void BeginIndexFiles(std::string_view target_dir, std::string_view user_name);
+  // For a check-only run: every later call does nothing; no file is erased,
+  // made or written, and no memory is taken for the pieces.
+  void BeginUnwritten();
 
   // Appends the record of one message to its area's index file and, when
   // qwk_to (the header block's 25-character QwkTo) names the user, to
@@ -65,6 +68,7 @@ class IndexFiles {
   std::vector<std::uint8_t> slots_;            // kAreas slots of kSlotSize bytes
   std::array<std::size_t, kAreas> pending_{};  // records gathered in each slot
   std::bitset<kAreas> written_this_run_;
+  bool unwritten_ = false;
 };
 
 }  // namespace exporter
