@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -26,10 +27,17 @@ using testsupport::TempDir;
 
 constexpr const char* kClock = "1993-03-07 14:05:00";
 
-// The fields the export's and the import's own parts of the report fill
-// (per area, per reply, the packet, their outcome words) are checked once
-// those parts fill them; until then only the run's own fields are.
-constexpr bool kPartsFilled = false;
+// The CRC-32 of zip archives, bit by bit: the test's own, not the program's.
+std::string Crc32Hex(const std::string& bytes) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (const char c : bytes) {
+    crc ^= static_cast<std::uint8_t>(c);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%08x", ~crc);
+  return hex;
+}
 
 // One run: a board in dir (RA), the packet directory out (drive Q:), the
 // report in a directory of its own.
@@ -81,8 +89,8 @@ struct ReportCase {
   std::vector<std::pair<std::string, std::string>> env;
   std::vector<std::string> unset_env;
   int exit_code;
-  const char* run_fields;   // the run level fills these
-  const char* part_fields;  // the export's or the import's part fills these
+  const char* run_fields;   // the run level (entry, board set-up, ends) fills these
+  const char* part_fields;  // the export's or the import's own part fills these
   std::function<void(const json&, const ProgramResult&, const Sandbox&)> check = nullptr;
   std::vector<std::string> removed = {};  // board files taken away once it is written
 };
@@ -111,9 +119,10 @@ const ReportCase kCases[] = {
      R"({"export": {"areas": [{"conference": 1, "area": "General", "messages": 2}],
                     "pointers": [{"area": 1, "old": 0, "new": 2}], "received_marks": []}})",
      [](const json& r, const ProgramResult&, const Sandbox& s) {
-       if (!kPartsFilled) return;
-       EXPECT_EQ(r["export"]["size"], fs::file_size(s.out / "DESKMAIL.QWK"));
-       EXPECT_TRUE(r["export"]["crc32"].is_string());
+       const std::string packet = testsupport::ReadFile(s.out / "DESKMAIL.QWK");
+       EXPECT_EQ(r["export"]["packet"], "Q:\\DESKMAIL.QWK");
+       EXPECT_EQ(r["export"]["size"], packet.size());
+       EXPECT_EQ(r["export"]["crc32"], Crc32Hex(packet));
      }},
     {"check-only export",
      NoChange,
@@ -288,7 +297,7 @@ TEST(RunReport, EveryKindOfRunReportsItsFields) {
       EXPECT_LE(start, end);
     }
     testsupport::ExpectFields(report, json::parse(c.run_fields));
-    if (kPartsFilled) testsupport::ExpectFields(report, json::parse(c.part_fields));
+    testsupport::ExpectFields(report, json::parse(c.part_fields));
     EXPECT_EQ(report.contains("export"), report["mode"] == "export");
     EXPECT_EQ(report.contains("import"), report["mode"] == "import");
     if (c.check) c.check(report, r, s);
