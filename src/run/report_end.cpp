@@ -22,6 +22,7 @@ namespace {
 struct ReportEnd {
   report::RunReport* report = nullptr;
   bool wanted = false;  // DESKMAIL_REPORT names something
+  std::string named;    // what it names, for the line that says it was not written
   platform::AtomicFile file;
   platform::ClockAnchor clock;
   std::atomic<bool> written{false};
@@ -48,7 +49,7 @@ void SayNotWritten(std::string_view why) {
     n += k;
   };
   put("Run report ");
-  put(g_end.file.Path());
+  put(g_end.named);
   put(" not written: ");
   put(why);
   line[n++] = '\n';
@@ -130,6 +131,7 @@ void ArmRunReport(report::RunReport& r, const std::vector<std::string>& words) {
   if (!target || target->empty()) return;
   g_end.report = &r;
   g_end.wanted = true;
+  g_end.named = *target;
   g_end.file.Prepare(*target);
   g_end.clock.Anchor();
   platform::Cp437Glyph(0x80);  // builds the code page table now, not in a signal handler

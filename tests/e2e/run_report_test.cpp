@@ -329,15 +329,28 @@ TEST(RunReport, ReportThatCannotBeWrittenIsSaidAndChangesNothingElse) {
   const ProgramResult without = plain.Run({"Nobody", "/D:q:\\"}, {}, {"DESKMAIL_REPORT"});
   const std::string screen_without = testsupport::ReadFile(plain.Log());
 
-  Sandbox s;
-  s.Write();
-  const std::string nowhere = s.report_dir / "missing/run.json";
-  const ProgramResult with = s.Run({"Nobody", "/D:q:\\"}, {{"DESKMAIL_REPORT", nowhere}});
-  EXPECT_EQ(with.exit_code, without.exit_code);
-  EXPECT_EQ(testsupport::ReadFile(s.Log()), screen_without);
-  EXPECT_NE(with.output.find("Run report " + nowhere + " not written: No such file or directory"),
-            std::string::npos)
-      << with.output;
+  struct Unwritable {
+    std::string name;  // under the report directory
+    std::string reason;
+  };
+  const Unwritable cases[] = {{"missing/run.json", "No such file or directory"},
+                              {"taken", "Is a directory"},
+                              {"taken/", "not a file name"}};
+  for (const Unwritable& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sandbox s;
+    s.Write();
+    fs::create_directory(s.report_dir / "taken");
+    const std::string target = s.report_dir / c.name;
+    const ProgramResult with = s.Run({"Nobody", "/D:q:\\"}, {{"DESKMAIL_REPORT", target}});
+    EXPECT_EQ(with.exit_code, without.exit_code);
+    EXPECT_EQ(testsupport::ReadFile(s.Log()), screen_without);
+    EXPECT_NE(with.output.find("Run report " + target + " not written: " + c.reason + "\n"),
+              std::string::npos)
+        << with.output;
+    // Nothing but the directory that was there before.
+    EXPECT_EQ(std::distance(fs::directory_iterator(s.report_dir.path()), {}), 1);
+  }
 }
 
 }  // namespace
