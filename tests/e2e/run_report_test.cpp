@@ -107,6 +107,20 @@ void MakeReplies(Sandbox& s, const std::vector<testsupport::ReplySpec>& replies)
   testsupport::MakeReplyPacket(s.dir.path(), "NORTHBBS", replies);
 }
 
+// An export whose packer sends the run the signal: the run ends while the
+// packer runs, with the scan done and no pointer moved.
+ReportCase EndedWhilePacking(const char* name, const std::string& signal) {
+  return {name,
+          [signal](Sandbox& s) { FakePacker(s, "kill -" + signal + " $PPID\nexit 0"); },
+          {"Joe", "Blow", "/D:q:\\"},
+          {},
+          {},
+          kEndedBySignal,
+          R"({"mode": "export", "user": "Joe Blow", "outcome": "interrupted"})",
+          R"({"export": {"areas": [{"conference": 1, "area": "General", "messages": 2}],
+                         "pointers": []}})"};
+}
+
 const ReportCase kCases[] = {
     {"export",
      NoChange,
@@ -173,24 +187,8 @@ const ReportCase kCases[] = {
        EXPECT_FALSE(file.empty());
        EXPECT_NE(p.output.find("Runtime error 101 " + file + ":"), std::string::npos) << p.output;
      }},
-    {"interrupted while packing",
-     [](Sandbox& s) { FakePacker(s, "kill -TERM $PPID\nexit 0"); },
-     {"Joe", "Blow", "/D:q:\\"},
-     {},
-     {},
-     kEndedBySignal,
-     R"({"mode": "export", "user": "Joe Blow", "outcome": "interrupted"})",
-     R"({"export": {"areas": [{"conference": 1, "area": "General", "messages": 2}],
-                    "pointers": []}})"},
-    {"hung up while packing",
-     [](Sandbox& s) { FakePacker(s, "kill -HUP $PPID\nexit 0"); },
-     {"Joe", "Blow", "/D:q:\\"},
-     {},
-     {},
-     kEndedBySignal,
-     R"({"mode": "export", "user": "Joe Blow", "outcome": "interrupted"})",
-     R"({"export": {"areas": [{"conference": 1, "area": "General", "messages": 2}],
-                    "pointers": []}})"},
+    EndedWhilePacking("interrupted while packing", "TERM"),
+    EndedWhilePacking("hung up while packing", "HUP"),
     {"import",
      [](Sandbox& s) { MakeReplies(s, {{.conference = 1, .text = "Hi"}}); },
      {"/R", "/F:NORTHBBS", "joe", "blow"},
