@@ -18,6 +18,7 @@
 #include "export/export_options.h"
 #include "export/index_files.h"
 #include "export/messages_file.h"
+#include "export/packed_packet.h"
 #include "export/packet_files.h"
 #include "export/qwke_files.h"
 #include "platform/clock.h"
@@ -231,7 +232,7 @@ void MarkReceivedOnce(board::BoardSession& b, const std::vector<MarkWanted>& wan
 }  // namespace
 
 void RunExport(const ExportOptions& o, std::string_view command_line_name, board::BoardSession& b,
-               board::UserSession& u, [[maybe_unused]] report::RunReport& report) {
+               board::UserSession& u, report::RunReport& report) {
   const platform::LocalDateTime started = platform::CurrentClock().Now();
   if (!PacketFilesPlaceFree(o) || !MoveOlderPacket(o)) return;
   ShowSettings(o, command_line_name, u.user);
@@ -264,6 +265,10 @@ void RunExport(const ExportOptions& o, std::string_view command_line_name, board
   if (o.UpdatePointers)
     board::WriteLastRead(b.message_base_path, u.user_record_number, u.last_read);
   MarkReceivedOnce(b, scan.ToMark());
+  // Checked once the pointers and marks are written, which it leaves as they
+  // are: a packet that fails is kept aside instead of handed over.
+  CheckPackedPacket(o, {b.config, u.user, b.areas, o.PacketName, started}, messages, indexes,
+                    report);
 }
 
 }  // namespace exporter
