@@ -129,12 +129,11 @@ std::string CheckIndexRecords(const std::vector<std::uint8_t>& bytes,
     const std::string entry = "entry " + std::to_string(i + 1);
     const std::optional<std::uint32_t> block = qwk::MbfSingleValue({r[0], r[1], r[2], r[3]});
     const HeaderSeen* header = block ? HeaderAt(headers, *block) : nullptr;
-    if (header == nullptr) return entry + " points at no message";
+    if (header == nullptr) return entry + " at no message";
     const std::uint8_t conference = r[4];
     if (area ? (conference != *area || header->conference != *area)
              : (conference != (header->conference & 0xFF) || !header->to_user)) {
-      return entry + (area ? " points at a message of another area"
-                           : " points at a message not to the user");
+      return entry + (area ? " at another area's message" : " at a message not to the user");
     }
   }
   return {};
