@@ -185,7 +185,7 @@ class PacketReading {
   explicit PacketReading(const PacketWritten& written) : written_(written) {}
 
   std::string Check(std::string_view qwk_path) {
-    if (std::string fault = zip_.Open(qwk_path); !fault.empty()) return "archive " + fault;
+    if (std::string fault = zip_.Open(qwk_path); !fault.empty()) return "archive: " + fault;
     if (std::string fault = CheckMessages(); !fault.empty()) return fault;
     for (std::size_t area = 0; area < written_.AreaRecords.size(); ++area) {
       const auto a = static_cast<std::uint8_t>(area);
