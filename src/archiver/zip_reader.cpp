@@ -1,9 +1,11 @@
 #include "archiver/zip_reader.h"
 
-#include <zlib.h>
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 namespace archiver {
 namespace {
@@ -25,29 +27,16 @@ std::uint32_t Dword(const std::uint8_t* p) {
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
+// The zip CRC-32 (reflected, IEEE), carried on from crc piece by piece.
 std::uint32_t Crc32(std::uint32_t crc, std::span<const std::uint8_t> bytes) {
-  // zlib takes its length as an unsigned int: pieces are far below that.
-  return static_cast<std::uint32_t>(::crc32(crc, bytes.data(), static_cast<uInt>(bytes.size())));
+  // Pieces are far below ISA-L's 64-bit length.
+  return ::crc32_gzip_refl(crc, bytes.data(), bytes.size());
 }
 
-// A z_stream for raw deflate data, ended whatever way the inflating ends.
-class RawInflater {
- public:
-  RawInflater() { ok_ = ::inflateInit2(&z_, -MAX_WBITS) == Z_OK; }
-  ~RawInflater() {
-    if (ok_) ::inflateEnd(&z_);
-  }
-  RawInflater(const RawInflater&) = delete;
-  RawInflater& operator=(const RawInflater&) = delete;
-  bool ok() const { return ok_; }
-  z_stream& z() { return z_; }
-
- private:
-  z_stream z_{};
-  bool ok_ = false;
-};
-
 }  // namespace
+
+ZipReader::ZipReader() = default;
+ZipReader::~ZipReader() = default;
 
 std::string ZipReader::Open(std::string_view dos_path) {
   members_.clear();
@@ -136,7 +125,7 @@ std::string ZipReader::ReadMember(const ZipMember& member, std::uint64_t size_li
   std::uint64_t start = 0;
   if (std::string fault = DataStart(member, start); !fault.empty()) return fault;
   in_.resize(kPieceBytes);
-  std::uint32_t crc = Crc32(0, {});
+  std::uint32_t crc = 0;
   std::uint64_t size = member.packed_size;
   const std::string fault = member.method == 0
                                 ? Copy(member, start, sink, crc)
@@ -165,38 +154,43 @@ std::string ZipReader::Copy(const ZipMember& member, std::uint64_t start, const 
 std::string ZipReader::Inflate(const ZipMember& member, std::uint64_t start,
                                std::uint64_t size_limit, const Sink& sink, std::uint32_t& crc,
                                std::uint64_t& size) {
-  RawInflater inflater;
-  if (!inflater.ok()) return "cannot be inflated";
-  z_stream& z = inflater.z();
+  // ISA-L inflates about twice and takes the CRC-32 ten times as fast as zlib,
+  // which keeps the check of a full base's packet a small part of the export.
+  // Raw deflate (no wrapper); the CRC-32 is taken of the data as it comes.
+  // One state for every member, made once without clearing its tables:
+  // initialising it sets what inflating reads.
+  if (!inflate_state_) inflate_state_ = std::make_unique_for_overwrite<inflate_state>();
+  inflate_state* const state = inflate_state_.get();
+  ::isal_inflate_init(state);
+  state->crc_flag = ISAL_DEFLATE;
   out_.resize(kPieceBytes);
   std::uint64_t read = 0;
   size = 0;
   for (;;) {
-    if (z.avail_in == 0 && read < member.packed_size) {
+    if (state->avail_in == 0 && read < member.packed_size) {
       const std::size_t n =
           static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, member.packed_size - read));
       if (!file_.ReadAt(start + read, {in_.data(), n})) return "data past the end";
       read += n;
-      z.next_in = in_.data();
-      z.avail_in = static_cast<uInt>(n);
+      state->next_in = in_.data();
+      state->avail_in = static_cast<std::uint32_t>(n);
     }
-    z.next_out = out_.data();
-    z.avail_out = static_cast<uInt>(out_.size());
-    const int result = ::inflate(&z, Z_NO_FLUSH);
-    const std::size_t made = out_.size() - z.avail_out;
+    state->next_out = out_.data();
+    state->avail_out = static_cast<std::uint32_t>(out_.size());
+    const int result = ::isal_inflate(state);
+    if (result < 0) return "data damaged";
+    const std::size_t made = out_.size() - state->avail_out;
     if (made > size_limit - size) return "larger than written";
     size += made;
     const std::span<const std::uint8_t> piece(out_.data(), made);
     crc = Crc32(crc, piece);
     if (made > 0) sink(piece);
-    if (result == Z_STREAM_END) break;
-    // Without more input and without room to fill, inflate can go no further:
-    // the deflate data ends before its last block.
-    if (result == Z_BUF_ERROR && z.avail_in == 0 && read == member.packed_size)
-      return "data cut short";
-    if (result != Z_OK && result != Z_BUF_ERROR) return "data damaged";
+    if (state->block_state == ISAL_BLOCK_FINISH) break;
+    // All input given, room to fill and nothing made: the deflate data ends
+    // before its last block.
+    if (made == 0 && state->avail_in == 0 && read == member.packed_size) return "data cut short";
   }
-  if (z.avail_in != 0 || read != member.packed_size) return "size wrong";
+  if (state->avail_in != 0 || read != member.packed_size) return "size wrong";
   return {};
 }
 

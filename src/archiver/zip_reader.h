@@ -10,12 +10,15 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/input_file.h"
+
+struct inflate_state;  // ISA-L's
 
 namespace archiver {
 
@@ -31,6 +34,11 @@ struct ZipMember {
 
 class ZipReader {
  public:
+  ZipReader();
+  ~ZipReader();
+  ZipReader(const ZipReader&) = delete;
+  ZipReader& operator=(const ZipReader&) = delete;
+
   // Takes the data a member gives, one piece after the other.
   using Sink = std::function<void(std::span<const std::uint8_t> piece)>;
 
@@ -61,6 +69,7 @@ class ZipReader {
   std::vector<ZipMember> members_;
   std::vector<std::uint8_t> in_;
   std::vector<std::uint8_t> out_;
+  std::unique_ptr<::inflate_state> inflate_state_;
 };
 
 }  // namespace archiver

@@ -51,7 +51,10 @@ std::optional<std::uint32_t> BlockCount(const std::uint8_t* block) {
 // producer's).
 class MessagesWalk {
  public:
-  explicit MessagesWalk(std::string_view user_key) : user_key_(user_key) {}
+  // messages: how many the export wrote, room made for their headers at once.
+  MessagesWalk(std::string_view user_key, std::size_t messages) : user_key_(user_key) {
+    headers_.reserve(messages);
+  }
 
   void Take(std::span<const std::uint8_t> piece) {
     std::size_t at = 0;
@@ -85,7 +88,7 @@ class MessagesWalk {
     return {};
   }
 
-  const std::vector<HeaderSeen>& Headers() const { return headers_; }
+  std::vector<HeaderSeen> TakeHeaders() { return std::move(headers_); }
 
  private:
   void Header(const std::uint8_t* block) {
@@ -111,12 +114,36 @@ class MessagesWalk {
   std::string fault_;
 };
 
-const HeaderSeen* HeaderAt(const std::vector<HeaderSeen>& headers, std::uint32_t block) {
-  const auto it =
-      std::lower_bound(headers.begin(), headers.end(), block,
-                       [](const HeaderSeen& h, std::uint32_t b) { return h.block < b; });
-  return it != headers.end() && it->block == block ? &*it : nullptr;
-}
+// The header at a block, looked for from the one found before: an index
+// file's records come in the order of the messages, a few headers apart, so
+// a search that gallops on from there touches little memory. A record
+// before the last one found starts the search afresh.
+class HeaderFinder {
+ public:
+  explicit HeaderFinder(const std::vector<HeaderSeen>& headers) : headers_(headers) {}
+
+  const HeaderSeen* At(std::uint32_t block) {
+    if (from_ >= headers_.size() || headers_[from_].block > block) from_ = 0;
+    std::size_t low = from_;  // headers_[low].block <= block, or low is the end
+    std::size_t step = 1;
+    while (low + step < headers_.size() && headers_[low + step].block <= block) {
+      low += step;
+      step *= 2;
+    }
+    const auto first = headers_.begin() + static_cast<std::ptrdiff_t>(low);
+    const auto last =
+        headers_.begin() + static_cast<std::ptrdiff_t>(std::min(headers_.size(), low + step + 1));
+    const auto it = std::lower_bound(
+        first, last, block, [](const HeaderSeen& h, std::uint32_t b) { return h.block < b; });
+    if (it == last || it->block != block) return nullptr;
+    from_ = static_cast<std::size_t>(it - headers_.begin());
+    return &*it;
+  }
+
+ private:
+  const std::vector<HeaderSeen>& headers_;
+  std::size_t from_ = 0;
+};
 
 // The fault of one index file's records, empty when each points at a header
 // block; area: the area whose file it is, or nullopt for PERSONAL.NDX.
@@ -124,16 +151,17 @@ std::string CheckIndexRecords(const std::vector<std::uint8_t>& bytes,
                               const std::vector<HeaderSeen>& headers,
                               std::optional<std::uint8_t> area) {
   if (bytes.size() % qwk::NdxRecord::kSize != 0) return "not whole records";
+  HeaderFinder finder(headers);
   for (std::size_t i = 0; i < bytes.size() / qwk::NdxRecord::kSize; ++i) {
     const std::uint8_t* r = bytes.data() + i * qwk::NdxRecord::kSize;
-    const std::string entry = "entry " + std::to_string(i + 1);
+    auto entry = [i] { return "entry " + std::to_string(i + 1); };  // built only for a fault
     const std::optional<std::uint32_t> block = qwk::MbfSingleValue({r[0], r[1], r[2], r[3]});
-    const HeaderSeen* header = block ? HeaderAt(headers, *block) : nullptr;
-    if (header == nullptr) return entry + " at no message";
+    const HeaderSeen* header = block ? finder.At(*block) : nullptr;
+    if (header == nullptr) return entry() + " at no message";
     const std::uint8_t conference = r[4];
     if (area ? (conference != *area || header->conference != *area)
              : (conference != (header->conference & 0xFF) || !header->to_user)) {
-      return entry + (area ? " at another area's message" : " at a message not to the user");
+      return entry() + (area ? " at another area's message" : " at a message not to the user");
     }
   }
   return {};
@@ -215,10 +243,14 @@ class PacketReading {
   // the file was not empty) or more than one.
   std::string Find(const std::string& name, std::uint64_t size, const archiver::ZipMember*& found) {
     found = nullptr;
-    for (const archiver::ZipMember& m : zip_.Members()) {
-      if (text::UpperCase(m.name) != name) continue;
+    if (upper_names_.empty()) {
+      for (const archiver::ZipMember& m : zip_.Members())
+        upper_names_.push_back(text::UpperCase(m.name));
+    }
+    for (std::size_t i = 0; i < upper_names_.size(); ++i) {
+      if (upper_names_[i] != name) continue;
       if (found != nullptr) return name + " twice in the archive";
-      found = &m;
+      found = &zip_.Members()[i];
     }
     if (found == nullptr && size != 0) return name + " missing";
     return {};
@@ -245,7 +277,9 @@ class PacketReading {
     if (std::string fault = Find(std::string(kName), written_.MessagesSize, member);
         !fault.empty() || member == nullptr)
       return fault;
-    MessagesWalk walk(written_.UserKey);
+    std::size_t messages = 0;
+    for (const std::uint32_t records : written_.AreaRecords) messages += records;
+    MessagesWalk walk(written_.UserKey, messages);
     std::uint64_t size = 0;
     std::string fault =
         zip_.ReadMember(*member, written_.MessagesSize, [&](std::span<const std::uint8_t> piece) {
@@ -255,7 +289,7 @@ class PacketReading {
     if (fault.empty() && size != written_.MessagesSize) fault = "not as written";
     if (fault.empty()) fault = walk.Finish(size);
     if (!fault.empty()) return std::string(kName) + ": " + fault;
-    headers_ = walk.Headers();
+    headers_ = walk.TakeHeaders();
     return {};
   }
 
@@ -289,6 +323,7 @@ class PacketReading {
 
   const PacketWritten& written_;
   archiver::ZipReader zip_;
+  std::vector<std::string> upper_names_;  // the members' names upper-cased, in their order
   std::vector<HeaderSeen> headers_;
 };
 
