@@ -10,6 +10,7 @@
 
 #include "boardwriter/board_writer.h"
 #include "support/archiver_env.h"
+#include "support/board_run.h"
 #include "support/run_program.h"
 #include "support/screen_log.h"
 
@@ -57,16 +58,8 @@ class PacketCheckTest : public ::testing::Test {
 
   testsupport::ProgramResult Export(const std::string& fake_archiver_body) {
     testsupport::WriteScript(dir_ / "PKZIP.EXE", fake_archiver_body);
-    return testsupport::Run({testsupport::BinPath("deskmail"),
-                             {"Joe", "Blow", "/D:Q:\\"},
-                             {{"RA", dir_.path()},
-                              {"DESKMAIL_DRIVE_Q", out_dir()},
-                              {"DESKMAIL_NOPAUSE", "1"},
-                              {"DESKMAIL_SCREEN", "none"},
-                              {"DESKMAIL_SCREEN_LOG", log_}},
-                             {},
-                             dir_.path(),
-                             ""});
+    return testsupport::Run(
+        testsupport::BoardRun(dir_.path(), out_dir(), log_, {"Joe", "Blow", "/D:Q:\\"}));
   }
 
   // The status window's lines at the pause the failed check makes; empty
