@@ -17,7 +17,8 @@ namespace exporter {
 namespace {
 
 // An export handed its own sessions, on a board in the sandbox's current
-// directory, with an archiver that makes an empty packet file.
+// directory, with an archiver that packs the packet files for real (the
+// companion PKZIP, told to keep them), so that the packet passes its check.
 class ExportRunTest : public testsupport::ArchiverTest {
  protected:
   void SetUp() override {
@@ -38,8 +39,12 @@ class ExportRunTest : public testsupport::ArchiverTest {
     user_.user_record_number = found.record_number;
     ASSERT_EQ(board::ReadLastRead(dir_, found.record_number, user_.last_read), 0);
     options_.UpdatePointers = false;
-    testsupport::WriteScript(PathDir() + "/PKZIP.EXE", ": > \"$2\"");
+    testsupport::WriteScript(PathDir() + "/PKZIP.EXE", kPackKeepingFiles);
   }
+
+  // The export's command line with its first word, -esm, as -es.
+  const std::string kPackKeepingFiles =
+      "shift\nexec \"" + testsupport::BinPath("PKZIP.EXE") + "\" -es \"$@\"";
 
   std::string dir_;
   board::BoardSession board_;
@@ -118,6 +123,39 @@ TEST_F(ExportRunTest, TheMarkIsSetWhenTheLockIsHad) {
   const testsupport::Bytes headers = testsupport::ReadFileBytes(dir_ + "MSGHDR.BBS");
   EXPECT_EQ(headers[24] & board::kAttrReceived, board::kAttrReceived);
   EXPECT_EQ(headers[187 + 24] & board::kAttrReceived, 0);
+}
+
+// A packet that fails its check (here an empty file in its place) is kept
+// aside and the run says so; the pointers and the mark stay as written. A
+// sound one is handed over as it is.
+TEST_F(ExportRunTest, PacketCheckedAfterThePointers) {
+  options_.UpdatePointers = true;
+  for (const bool sound : {false, true}) {  // the failing one first, on pointers at 0
+    SCOPED_TRACE(sound);
+    testsupport::WriteScript(PathDir() + "/PKZIP.EXE", sound ? kPackKeepingFiles : ": > \"$2\"");
+    report_ = {};
+    RunExport(options_, "Joe Blow", board_, user_, report_);
+    EXPECT_EQ(report_.Outcome,
+              sound ? report::RunOutcome::kOk : report::RunOutcome::kPacketCheckFailed);
+    EXPECT_EQ(std::filesystem::exists(dir_ + "DESKMAIL.QWK"), sound);
+    EXPECT_EQ(std::filesystem::exists(dir_ + "DESKMAIL.BAD"), !sound);
+    board::LastReadRecord last_read;
+    ASSERT_EQ(board::ReadLastRead(dir_, user_.user_record_number, last_read), 0);
+    EXPECT_EQ(last_read.LastRead(1), 2);
+    EXPECT_EQ(testsupport::ReadFileBytes(dir_ + "MSGHDR.BBS")[24] & board::kAttrReceived,
+              board::kAttrReceived);
+    // Back to no new message for Joe and no packet, for the next round.
+    std::filesystem::remove(dir_ + "DESKMAIL.QWK");
+    std::filesystem::remove(dir_ + "DESKMAIL.BAD");
+    user_.last_read = {};
+  }
+  // The failing round's lines, once: the sound round added none.
+  const std::string status = testsupport::StatusWindowText();
+  const std::string line = "Packet check failed: archive: too short for a zip archive";
+  const std::size_t at = status.find(line);
+  EXPECT_NE(at, std::string::npos) << status;
+  EXPECT_NE(status.find("DESKMAIL.QWK kept as DESKMAIL.BAD, not to be sent"), std::string::npos);
+  EXPECT_EQ(status.find("Packet check failed", at + line.size()), std::string::npos) << status;
 }
 
 }  // namespace
