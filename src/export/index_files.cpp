@@ -52,6 +52,7 @@ std::string AreaIndexName(std::uint8_t area) {
 }
 
 void IndexFiles::BeginIndexFiles(std::string_view target_dir, std::string_view user_name) {
+  unwritten_ = false;
   target_dir_ = target_dir;
   user_key_ = text::MatchKey(user_name);
   slots_.assign(kAreas * kSlotSize, 0);
@@ -61,6 +62,12 @@ void IndexFiles::BeginIndexFiles(std::string_view target_dir, std::string_view u
   personal_records_ = 0;
   EraseLeftoverAreaIndexes(target_dir_);
   CreateOrEnd(personal_file_, target_dir_ + "PERSONAL.NDX");
+}
+
+void IndexFiles::BeginUnwritten() {
+  unwritten_ = true;
+  slots_.clear();
+  pending_.fill(0);
 }
 
 void IndexFiles::WritePiece(std::uint8_t area) {
@@ -81,6 +88,7 @@ void IndexFiles::WritePiece(std::uint8_t area) {
 
 void IndexFiles::AddIndexEntries(std::uint32_t header_block_number, std::uint8_t area,
                                  std::string_view qwk_to) {
+  if (unwritten_) return;
   const qwk::NdxRecord record{header_block_number, area};
   const auto bytes = record.Encode();
   std::copy(bytes.begin(), bytes.end(),
@@ -94,6 +102,7 @@ void IndexFiles::AddIndexEntries(std::uint32_t header_block_number, std::uint8_t
 }
 
 void IndexFiles::EndIndexFiles() {
+  if (unwritten_) return;
   // Most area files are new here, all in one burst: one look at the target
   // directory serves them all.
   const platform::DirectorySnapshot target(target_dir_);

@@ -44,6 +44,9 @@ class IndexFiles {
   // Creates (or empties) target_dir + "PERSONAL.NDX" and remembers the target
   // directory and the user's UserName for the rest of the run.
   void BeginIndexFiles(std::string_view target_dir, std::string_view user_name);
+  // For a check-only run: every later call does nothing; no file is erased,
+  // made or written, and no memory is taken for the pieces.
+  void BeginUnwritten();
 
   // Appends the record of one message to its area's index file and, when
   // qwk_to (the header block's 25-character QwkTo) names the user, to
@@ -77,6 +80,7 @@ class IndexFiles {
   std::bitset<kAreas> written_this_run_;
   std::array<std::uint32_t, kAreas> records_{};
   std::uint32_t personal_records_ = 0;
+  bool unwritten_ = false;
 };
 
 }  // namespace exporter

@@ -59,6 +59,7 @@ void CheckPackedPacket(const ExportOptions& o, const ControlFileInputs& control,
   } else {
     const int code = platform::RenameFile(packet, aside);
     if (code != 0) platform::RunTimeError(code, packet, "rename to " + aside);
+    report.Export.PacketPath = aside;  // where the packet now lies
     screen::ConsoleWriteLine(packet + " kept as " + aside + ", not to be sent");
   }
   screen::Pause(kCheckFailedPauseMs);
