@@ -18,6 +18,7 @@
 #include "export/export_options.h"
 #include "export/index_files.h"
 #include "export/messages_file.h"
+#include "export/packed_packet.h"
 #include "export/packet_files.h"
 #include "export/qwke_files.h"
 #include "platform/clock.h"
@@ -336,6 +337,9 @@ void RunExport(const ExportOptions& o, std::string_view command_line_name, board
     RecordPointersMoved(last_read_before, u.last_read, reported.Pointers);
   }
   MarkReceivedOnce(b, scan.ToMark(), reported.ReceivedMarks);
+  // Checked once the pointers and marks are written, which it leaves as they
+  // are: a packet that fails is kept aside instead of handed over.
+  CheckPackedPacket(o, control, messages, indexes, report);
 }
 
 }  // namespace exporter

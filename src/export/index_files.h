@@ -34,6 +34,11 @@ namespace exporter {
 // "001.NDX" for area 1, "200.NDX" for area 200.
 std::string AreaIndexName(std::uint8_t area);
 
+// Whether a name (a header block's QwkTo), trimmed and upper-cased, is
+// user_key (a user's name as text::MatchKey gives it): what puts a message
+// into PERSONAL.NDX.
+bool NamesUser(std::string_view name, std::string_view user_key);
+
 class IndexFiles {
  public:
   // Creates (or empties) target_dir + "PERSONAL.NDX" and remembers the target
@@ -53,6 +58,11 @@ class IndexFiles {
   // area, then closes PERSONAL.NDX. No index file is open afterwards.
   void EndIndexFiles();
 
+  // Records written this run into an area's index file (0: no file), and
+  // into PERSONAL.NDX.
+  std::uint32_t RecordsWritten(std::uint8_t area) const { return records_[area]; }
+  std::uint32_t PersonalRecords() const { return personal_records_; }
+
   // Records gathered per area before they are written out.
   static constexpr std::size_t kAreaPieceRecords = 204;
 
@@ -68,6 +78,8 @@ class IndexFiles {
   std::vector<std::uint8_t> slots_;            // kAreas slots of kSlotSize bytes
   std::array<std::size_t, kAreas> pending_{};  // records gathered in each slot
   std::bitset<kAreas> written_this_run_;
+  std::array<std::uint32_t, kAreas> records_{};
+  std::uint32_t personal_records_ = 0;
   bool unwritten_ = false;
 };
 
