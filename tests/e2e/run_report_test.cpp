@@ -173,6 +173,23 @@ const ReportCase kCases[] = {
      0,
      R"({"mode": "export", "user": "Joe Blow", "export": {"packet": null, "pointers": []}})",
      R"({"outcome": "archiver-failed"})"},
+    {"packet check failed",
+     [](Sandbox& s) {
+       FakePacker(s, "\"" + testsupport::BinPath("PKZIP.EXE") +
+                         "\" \"$@\" || exit $?\nzip -q -d DESKMAIL.QWK CONTROL.DAT");
+     },
+     {"Joe", "Blow", "/D:q:\\"},
+     {},
+     {},
+     0,
+     R"({"mode": "export", "user": "Joe Blow"})",
+     R"({"outcome": "packet-check-failed",
+         "export": {"packet": "Q:\\DESKMAIL.BAD",
+                    "areas": [{"conference": 1, "area": "General", "messages": 2}],
+                    "pointers": [{"area": 1, "old": 0, "new": 2}]}})",
+     [](const json& r, const ProgramResult&, const Sandbox& s) {
+       EXPECT_EQ(r["export"]["size"], fs::file_size(s.out / "DESKMAIL.BAD"));
+     }},
     {"run-time error",
      NoChange,
      {"Joe", "Blow", "/D:q:\\"},
