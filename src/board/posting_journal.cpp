@@ -143,36 +143,47 @@ bool PostingJournal::Open(const BoardSession& board) {
   int error = OpenBoardFile(file_, name, 1);
   if (error == platform::kDosFileNotFound) error = file_.Create();
   if (error != platform::kDosOk) platform::RunTimeError(error, name, "cannot open the file");
-  undo_ = {};
-  entries_.clear();
-  const std::uint64_t size = file_.SizeInBytes();
-  if (size == 0) {  // new, or made by a run that ended before its first write
+  if (file_.SizeInBytes() == 0) {  // new, or made by a run that ended before its first write
     StartAfresh();
     return true;
   }
+  if (ReadWhole()) return true;
+  StartAfresh();
+  return false;
+}
+
+bool PostingJournal::Look(const BoardSession& board) {
+  undo_ = {};
+  entries_.clear();
+  const std::string name = board.message_base_path + kJournalName;
+  if (!platform::FileExists(name) || OpenBoardFile(file_, name, 1) != platform::kDosOk)
+    return false;
+  if (ReadWhole()) return true;
+  undo_ = {};
+  entries_.clear();
+  return false;
+}
+
+bool PostingJournal::ReadWhole() {
+  undo_ = {};
+  entries_.clear();
+  const std::uint64_t size = file_.SizeInBytes();
+  if (size == 0) return true;
   Bytes bytes(static_cast<std::size_t>(size));
   file_.Seek(0);
   file_.ReadRecords(bytes);
-  if (size < kHeadSize || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin())) {
-    StartAfresh();
-    return false;
-  }
+  if (size < kHeadSize || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin())) return false;
   undo_ = DecodeUndo(std::span(bytes).first(kHeadSize));
   // Entries past those an unfinished posting found belong to that posting
   // and may be torn: its recovery cuts them off.
   const std::size_t whole = static_cast<std::size_t>((size - kHeadSize) / kEntrySize);
   const std::size_t trusted =
       undo_.pending ? std::min<std::size_t>(whole, undo_.entries_before) : whole;
-  if (!undo_.pending && (size - kHeadSize) % kEntrySize != 0) {
-    StartAfresh();
-    return false;
-  }
+  if (!undo_.pending && (size - kHeadSize) % kEntrySize != 0) return false;
   entries_.resize(trusted);
   for (std::size_t i = 0; i < trusted; ++i) {
-    if (!DecodeEntry(std::span(bytes).subspan(EntriesEnd(i), kEntrySize), entries_[i])) {
-      StartAfresh();
+    if (!DecodeEntry(std::span(bytes).subspan(EntriesEnd(i), kEntrySize), entries_[i]))
       return false;
-    }
   }
   return true;
 }

@@ -68,6 +68,11 @@ class PostingJournal {
   // whole. False when it was damaged: it has been started afresh.
   bool Open(const BoardSession& board);
   void Close() { file_.Close(); }
+  // Under the lock: reads the journal as it stands and writes nothing, so
+  // that a look never creates it nor starts it afresh. False, with no
+  // entries, when it is missing, cannot be opened or is damaged: the
+  // postings meet that themselves, and report it.
+  bool Look(const BoardSession& board);
 
   const UndoRecord& Undo() const { return undo_; }
   // The message number a reply of that fingerprint got, if it was posted.
@@ -82,6 +87,9 @@ class PostingJournal {
   void Drop();
 
  private:
+  // Reads the open journal whole into undo_ and entries_; false when it is
+  // damaged.
+  bool ReadWhole();
   void WriteUndo();
   void StartAfresh();
   void Compact();

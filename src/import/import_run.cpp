@@ -8,6 +8,7 @@
 #include "archiver/archiver_runs.h"
 #include "board/msgbase_append.h"
 #include "board/posting_journal.h"
+#include "board/region_lock.h"
 #include "import/reply_posting.h"
 #include "import/reply_reader.h"
 #include "platform/dos_error.h"
@@ -120,21 +121,60 @@ ReaderOptions OptionsFrom(const ImportOptions& s) {
 const std::uint32_t kMostRecordsOfOneReply =
     board::TextRecordCount(std::string(static_cast<std::size_t>(kMaxChunks) * kChunkRoom, ' '));
 
+// The fingerprint of the reply last read: its header block and text blocks
+// as they stand in the reply file, so that the same reply sent again is
+// known and two different ones never are taken for each other. A reply the
+// packet holds more than once, byte for byte, is a reply written twice: the
+// second and later copies are told apart by their count among the copies,
+// which sending the packet again repeats.
+class ReplyFingerprints {
+ public:
+  board::ReplyFingerprint Of(const ReaderState& state, platform::TypedFile& blocks) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(state.BlockCount) *
+                                    qwk::kQwkBlockSize);
+    blocks.Seek(static_cast<std::uint32_t>(state.HeaderRecord - 1));
+    blocks.ReadRecords(bytes);
+    const board::ReplyFingerprint plain = board::FingerprintOf(bytes);
+    const std::uint32_t copy = ++copies_[{plain.low, plain.high}];
+    if (copy == 1) return plain;
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(copy >> (8 * i)));
+    return board::FingerprintOf(bytes);
+  }
+
+ private:
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint32_t> copies_;
+};
+
 struct PacketNeed {
   std::uint32_t replies = 0;  // every reply in the file, posted or not
-  board::BaseNeed base;       // of the replies that would be posted
+  board::BaseNeed base;       // of the replies that would be posted, less those posted before
 };
+
+// The replies the journal has as posted, looked at under one hold of the
+// lock and writing nothing. False when the lock cannot be had or the journal
+// holds none.
+bool LookAtPostedReplies(board::BoardSession& board, board::PostingJournal& posted) {
+  if (!board::LockMessageBase(board)) return false;
+  const bool looked = posted.Look(board);
+  posted.Close();
+  board::UnlockMessageBase(board);
+  return looked;
+}
 
 // Works out, before anything is posted, what the replies of the file need of
 // the base: each one is read and made ready as the posting will, writing and
-// showing nothing. Where the reader would report damage the measuring stops
-// without a word, and the posting pass then reports it; a last reply whose
-// blocks run past the file's end counts as the longest a reply can be.
+// showing nothing; with posted, one that journal has as posted (by its
+// fingerprint, taken as the posting pass takes it) needs nothing. Where the reader would report
+// damage the measuring stops without a word, and the posting pass then
+// reports it; a last reply whose blocks run past the file's end counts as the
+// longest a reply can be.
 PacketNeed MeasureReplies(board::BoardSession& board, const PostingRules& rules,
-                          const ReplyFile& file, const ReaderOptions& options) {
+                          const ReplyFile& file, const ReaderOptions& options,
+                          const board::PostingJournal* posted = nullptr) {
   PacketNeed need;
   ReaderState state;
   Reply reply;
+  ReplyFingerprints fingerprints;
   const std::uint32_t blocks = file.headers.SizeInRecords();
   while (MoreReplies(state, file.headers)) {
     const std::int64_t header = static_cast<std::int64_t>(state.HeaderRecord) + state.BlockCount;
@@ -151,6 +191,8 @@ PacketNeed MeasureReplies(board::BoardSession& board, const PostingRules& rules,
     }
     ReadReply(state, file, options, reply);
     if (state.ImportAborted) break;
+    const board::ReplyFingerprint fingerprint = fingerprints.Of(state, file.texts);
+    if (posted != nullptr && posted->FindPosted(fingerprint)) continue;
     if (PrepareReply(board, rules, reply).outcome != PostOutcome::kPosted) continue;
     ++need.base.messages;
     need.base.text_records += board::TextRecordCount(reply.text.Text());
@@ -181,30 +223,6 @@ bool PacketFits(const ImportOptions& s, board::BoardSession& board, const Packet
   return true;
 }
 
-// The fingerprint of the reply last read: its header block and text blocks
-// as they stand in the reply file, so that the same reply sent again is
-// known and two different ones never are taken for each other. A reply the
-// packet holds more than once, byte for byte, is a reply written twice: the
-// second and later copies are told apart by their count among the copies,
-// which sending the packet again repeats.
-class ReplyFingerprints {
- public:
-  board::ReplyFingerprint Of(const ReaderState& state, platform::TypedFile& blocks) {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(state.BlockCount) *
-                                    qwk::kQwkBlockSize);
-    blocks.Seek(static_cast<std::uint32_t>(state.HeaderRecord - 1));
-    blocks.ReadRecords(bytes);
-    const board::ReplyFingerprint plain = board::FingerprintOf(bytes);
-    const std::uint32_t copy = ++copies_[{plain.low, plain.high}];
-    if (copy == 1) return plain;
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(copy >> (8 * i)));
-    return board::FingerprintOf(bytes);
-  }
-
- private:
-  std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint32_t> copies_;
-};
-
 // Reads and posts every reply of the file, once the packet is known to fit.
 // False when a reply that could be read was left unposted (no such area, not
 // the uploader's to post, no room, or the base stayed busy): the packet then
@@ -217,7 +235,16 @@ bool PostAllReplies(const ImportOptions& s, board::BoardSession& board,
   const ReaderOptions options = OptionsFrom(s);
   const PostingRules rules{.mark_echo_exported = s.MarkEchoExported, .uploader = uploader};
   const ReplyFile file{headers, texts, base};
-  if (!PacketFits(s, board, MeasureReplies(board, rules, file, options))) return false;
+  PacketNeed need = MeasureReplies(board, rules, file, options);
+  // A packet the base cannot take whole may be one run before, its replies
+  // posted in part: measured again without those the journal has as posted.
+  // Only then, so that a packet that fits never waits for the lock here.
+  if (!board::BaseHolds(board::ReadBaseFill(board), need.base)) {
+    board::PostingJournal posted;
+    if (LookAtPostedReplies(board, posted))
+      need = MeasureReplies(board, rules, file, options, &posted);
+  }
+  if (!PacketFits(s, board, need)) return false;
   ReaderState state;
   Reply reply;
   bool all_posted = true;
