@@ -143,37 +143,46 @@ bool PostingJournal::Open(const BoardSession& board) {
   int error = OpenBoardFile(file_, name, 1);
   if (error == platform::kDosFileNotFound) error = file_.Create();
   if (error != platform::kDosOk) platform::RunTimeError(error, name, "cannot open the file");
-  if (file_.SizeInBytes() == 0) {  // new, or made by a run that ended before its first write
+  const std::uint64_t size = file_.SizeInBytes();
+  if (size == 0) {  // new, or made by a run that ended before its first write
     StartAfresh();
     return true;
   }
-  if (ReadWhole()) return true;
-  StartAfresh();
-  return false;
+  Bytes bytes(static_cast<std::size_t>(size));
+  file_.Seek(0);
+  file_.ReadRecords(bytes);
+  if (!Decode(bytes)) {
+    StartAfresh();
+    return false;
+  }
+  return true;
 }
 
 bool PostingJournal::Look(const BoardSession& board) {
   undo_ = {};
   entries_.clear();
   const std::string name = board.message_base_path + kJournalName;
-  if (!platform::FileExists(name) || OpenBoardFile(file_, name, 1) != platform::kDosOk)
-    return false;
-  if (ReadWhole()) return true;
+  platform::TypedFile file;
+  const int error = OpenBoardFile(file, name, 1);
+  if (error == platform::kDosFileNotFound) return true;
+  if (error != platform::kDosOk) platform::RunTimeError(error, name, "cannot open the file");
+  const std::uint64_t size = file.SizeInBytes();
+  if (size == 0) return true;
+  Bytes bytes(static_cast<std::size_t>(size));
+  file.Seek(0);
+  file.ReadRecords(bytes);
+  if (Decode(bytes)) return true;
   undo_ = {};
   entries_.clear();
   return false;
 }
 
-bool PostingJournal::ReadWhole() {
+bool PostingJournal::Decode(std::span<const std::uint8_t> bytes) {
   undo_ = {};
   entries_.clear();
-  const std::uint64_t size = file_.SizeInBytes();
-  if (size == 0) return true;
-  Bytes bytes(static_cast<std::size_t>(size));
-  file_.Seek(0);
-  file_.ReadRecords(bytes);
+  const std::uint64_t size = bytes.size();
   if (size < kHeadSize || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin())) return false;
-  undo_ = DecodeUndo(std::span(bytes).first(kHeadSize));
+  undo_ = DecodeUndo(bytes.first(kHeadSize));
   // Entries past those an unfinished posting found belong to that posting
   // and may be torn: its recovery cuts them off.
   const std::size_t whole = static_cast<std::size_t>((size - kHeadSize) / kEntrySize);
@@ -182,8 +191,7 @@ bool PostingJournal::ReadWhole() {
   if (!undo_.pending && (size - kHeadSize) % kEntrySize != 0) return false;
   entries_.resize(trusted);
   for (std::size_t i = 0; i < trusted; ++i) {
-    if (!DecodeEntry(std::span(bytes).subspan(EntriesEnd(i), kEntrySize), entries_[i]))
-      return false;
+    if (!DecodeEntry(bytes.subspan(EntriesEnd(i), kEntrySize), entries_[i])) return false;
   }
   return true;
 }
