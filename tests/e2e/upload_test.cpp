@@ -301,6 +301,14 @@ TEST_F(UploadTest, RepliesPostedBeforeNeedNoRoomInTheBase) {
   MakePacket("NORTHBBS", {one, two});
   ASSERT_EQ(Import({"/R", "/F:NORTHBBS"}).exit_code, 0);
   MakePacket("NORTHBBS", {one, two, {.conference = kGeneral, .text = "three"}});
+  // The check-only run judges it the same way, and changes nothing.
+  const std::vector<std::string> before = Before();
+  fs::remove(log_);
+  ASSERT_EQ(Import({"/R", "/F:NORTHBBS", "/V"}).exit_code, 0);
+  EXPECT_FALSE(Has(StatusLines(), "too full")) << StatusLines();
+  for (std::size_t i = 0; i < before.size(); ++i)
+    EXPECT_EQ(ReadFile(dir_ / kBaseFiles[i]), before[i]) << "/V " << kBaseFiles[i];
+  fs::remove(log_);
   ASSERT_EQ(Import({"/R", "/F:NORTHBBS", "/K"}).exit_code, 0);
   board_.info.high.reset();
   ExpectBase({Posted(kGeneral, 32765, "one"), Posted(kGeneral, 32766, "two"),
