@@ -383,7 +383,9 @@ std::string BaseOutOfStep(BoardSession& b) {
   OpenBoardFileOrEnd<MsgBaseInfo>(info_file, b.msg_info_name);
   MsgBaseInfo info;
   info_file.Read(info.bytes());
-  if (info.HighMsgNumber() < last.MsgNumber()) {
+  // A deleted message (index number -1, as the board marks it) keeps its
+  // place in the files but no number the counters count to.
+  if (entry.MsgNumber() > 0 && info.HighMsgNumber() < last.MsgNumber()) {
     return "MSGINFO.BBS counts to #" + std::to_string(info.HighMsgNumber()) +
            ", MSGHDR.BBS's last header is #" + std::to_string(last.MsgNumber());
   }

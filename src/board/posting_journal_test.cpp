@@ -173,6 +173,19 @@ TEST_F(PostingJournalTest, BaseOutOfStepNamesWhatDisagrees) {
   }
 }
 
+// The newest message deleted (number -1 in its index entry and header, as
+// the board leaves it until the base is packed) is a base in step.
+TEST_F(PostingJournalTest, ANewestMessageDeletedIsInStep) {
+  Snapshot state = after_;
+  // The number is the first word of either record.
+  const std::pair<const char*, std::ptrdiff_t> last_records[] = {{"MSGIDX.BBS", 3},
+                                                                 {"MSGHDR.BBS", 187}};
+  for (const auto& [file, size] : last_records)
+    std::fill_n(state[file].end() - size, 2, std::uint8_t{0xFF});
+  Put(state);
+  EXPECT_EQ(BaseOutOfStep(session), "");
+}
+
 // A journal that is not one is said to be damaged once and started afresh;
 // its fingerprints survive reopening.
 TEST_F(PostingJournalTest, ADamagedJournalIsStartedAfresh) {

@@ -10,6 +10,7 @@
 #include "archiver/archiver_runs.h"
 #include "board/msgbase_append.h"
 #include "board/posting_journal.h"
+#include "board/region_lock.h"
 #include "import/refusal_words.h"
 #include "import/reply_check.h"
 #include "import/reply_entry.h"
@@ -131,9 +132,33 @@ ReaderOptions OptionsFrom(const ImportOptions& s) {
 const std::uint32_t kMostRecordsOfOneReply =
     board::TextRecordCount(std::string(static_cast<std::size_t>(kMaxChunks) * kChunkRoom, ' '));
 
+// The fingerprint of the reply last read: its header block and text blocks
+// as they stand in the reply file, so that the same reply sent again is
+// known and two different ones never are taken for each other. A reply the
+// packet holds more than once, byte for byte, is a reply written twice: the
+// second and later copies are told apart by their count among the copies,
+// which sending the packet again repeats.
+class ReplyFingerprints {
+ public:
+  board::ReplyFingerprint Of(const ReaderState& state, platform::TypedFile& blocks) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(state.BlockCount) *
+                                    qwk::kQwkBlockSize);
+    blocks.Seek(static_cast<std::uint32_t>(state.HeaderRecord - 1));
+    blocks.ReadRecords(bytes);
+    const board::ReplyFingerprint plain = board::FingerprintOf(bytes);
+    const std::uint32_t copy = ++copies_[{plain.low, plain.high}];
+    if (copy == 1) return plain;
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(copy >> (8 * i)));
+    return board::FingerprintOf(bytes);
+  }
+
+ private:
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint32_t> copies_;
+};
+
 struct PacketNeed {
   std::uint32_t replies = 0;  // every reply in the file, posted or not
-  board::BaseNeed base;       // of the replies that would be posted
+  board::BaseNeed base;       // of the replies that would be posted, less those posted before
 };
 
 // Called for each reply the quiet walk finds: made ready (prepared), or null
@@ -145,10 +170,13 @@ using QuietStep = std::function<void(std::uint32_t block, const Reply& reply,
 // Reads the replies of the file after the one `state` stands at, and makes
 // each ready as the posting will, writing and showing nothing: where the
 // reader would report damage, it is seen before anything is read of it.
+// With posted, a reply that journal has as posted (by its fingerprint, taken
+// as the posting pass takes it) is passed over without a step.
 void WalkRepliesQuietly(board::BoardSession& board, const PostingRules& rules,
                         const ReplyFile& file, const ReaderOptions& options, ReaderState state,
-                        const QuietStep& step) {
+                        const QuietStep& step, const board::PostingJournal* posted = nullptr) {
   Reply reply;
+  ReplyFingerprints fingerprints;
   const std::uint32_t blocks = file.headers.SizeInRecords();
   while (MoreReplies(state, file.headers)) {
     const std::int64_t header = static_cast<std::int64_t>(state.HeaderRecord) + state.BlockCount;
@@ -163,17 +191,20 @@ void WalkRepliesQuietly(board::BoardSession& board, const PostingRules& rules,
     }
     ReadReply(state, file, options, reply);
     if (state.ImportAborted) return;
+    if (posted != nullptr && posted->FindPosted(fingerprints.Of(state, file.texts))) continue;
     const PreparedReply prepared = PrepareReply(board, rules, reply);
     step(block, reply, &prepared, false);
   }
 }
 
 // Works out, before anything is posted, what the replies of the file need of
-// the base. Where the reader would report damage the measuring stops without
-// a word, and the posting pass then reports it; a last reply whose blocks
-// run past the file's end counts as the longest a reply can be.
+// the base; with posted, less what the replies that journal has as posted
+// would need. Where the reader would report damage the measuring stops
+// without a word, and the posting pass then reports it; a last reply whose
+// blocks run past the file's end counts as the longest a reply can be.
 PacketNeed MeasureReplies(board::BoardSession& board, const PostingRules& rules,
-                          const ReplyFile& file, const ReaderOptions& options) {
+                          const ReplyFile& file, const ReaderOptions& options,
+                          const board::PostingJournal* posted = nullptr) {
   PacketNeed need;
   WalkRepliesQuietly(
       board, rules, file, options, {},
@@ -187,8 +218,38 @@ PacketNeed MeasureReplies(board::BoardSession& board, const PostingRules& rules,
           ++need.base.messages;
           need.base.text_records += board::TextRecordCount(reply.text.Text());
         }
-      });
+      },
+      posted);
   return need;
+}
+
+// The replies the journal has as posted, writing nothing: looked at under one
+// hold of the lock, or without it in a check-only run, which takes none.
+// False when the lock cannot be had.
+bool LookAtPostedReplies(const ImportOptions& s, board::BoardSession& board,
+                         board::PostingJournal& posted) {
+  if (s.CheckOnly) {
+    posted.Look(board);
+    return true;
+  }
+  if (!board::LockMessageBase(board)) return false;
+  posted.Look(board);
+  board::UnlockMessageBase(board);
+  return true;
+}
+
+// What the packet needs of the base. A packet the base cannot take whole may
+// be one run before, its replies posted in part: it is measured again
+// without those the journal has as posted. Only then, so that a packet that
+// fits never waits for the lock here.
+PacketNeed PacketNeedOf(const ImportOptions& s, board::BoardSession& board,
+                        const PostingRules& rules, const ReplyFile& file,
+                        const ReaderOptions& options) {
+  const PacketNeed need = MeasureReplies(board, rules, file, options);
+  if (board::BaseHolds(board::ReadBaseFill(board), need.base)) return need;
+  board::PostingJournal posted;
+  if (!LookAtPostedReplies(s, board, posted)) return need;
+  return MeasureReplies(board, rules, file, options, &posted);
 }
 
 // Enters a reply in the report as soon as it is judged, and what it says of
@@ -251,30 +312,6 @@ std::string_view PacketRefusal(const ImportOptions& s, board::BoardSession& boar
   return {};
 }
 
-// The fingerprint of the reply last read: its header block and text blocks
-// as they stand in the reply file, so that the same reply sent again is
-// known and two different ones never are taken for each other. A reply the
-// packet holds more than once, byte for byte, is a reply written twice: the
-// second and later copies are told apart by their count among the copies,
-// which sending the packet again repeats.
-class ReplyFingerprints {
- public:
-  board::ReplyFingerprint Of(const ReaderState& state, platform::TypedFile& blocks) {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(state.BlockCount) *
-                                    qwk::kQwkBlockSize);
-    blocks.Seek(static_cast<std::uint32_t>(state.HeaderRecord - 1));
-    blocks.ReadRecords(bytes);
-    const board::ReplyFingerprint plain = board::FingerprintOf(bytes);
-    const std::uint32_t copy = ++copies_[{plain.low, plain.high}];
-    if (copy == 1) return plain;
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(copy >> (8 * i)));
-    return board::FingerprintOf(bytes);
-  }
-
- private:
-  std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint32_t> copies_;
-};
-
 // Reads and posts every reply of the file, once the packet is known to fit;
 // with /V judges each one instead, posting nothing. Each reply goes into the
 // report as it is done, and the replies a stop leaves unread after it.
@@ -289,7 +326,7 @@ bool PostAllReplies(const ImportOptions& s, board::BoardSession& board,
   const ReaderOptions options = OptionsFrom(s);
   const PostingRules rules{.mark_echo_exported = s.MarkEchoExported, .uploader = uploader};
   if (const std::string_view refusal =
-          PacketRefusal(s, board, MeasureReplies(board, rules, file, options));
+          PacketRefusal(s, board, PacketNeedOf(s, board, rules, file, options));
       !refusal.empty()) {
     ReportUnposted(board, rules, file, options, {}, refusal, report);
     return false;
