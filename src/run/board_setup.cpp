@@ -74,7 +74,9 @@ bool SetUpBoard(const RunSettings& s, board::BoardSession& b, board::UserSession
   if (!missing.empty()) ReportMissing(base, std::string(missing) + " ", run_report);
   if (board::LoadAreaTable(s.RaDirectory, b.areas) != 0)
     ReportMissing(s.RaDirectory, "MESSAGES.RA", run_report);
-  board::ProbeLocking(b);
+  // A check-only run never takes the lock, so it does not probe it either:
+  // the lock stays free for the nodes that post.
+  if (!s.Import.CheckOnly && !s.Export.CheckOnly) board::ProbeLocking(b);
   return have_user;
 }
 
