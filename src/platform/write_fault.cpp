@@ -1,13 +1,11 @@
 #include "platform/write_fault.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "platform/environment.h"
+#include "platform/host_file.h"
 
 namespace platform {
 namespace {
@@ -46,8 +44,7 @@ WriteFault NextWriteFault() {
 }
 
 void KillForWriteFault() {
-  ::kill(::getpid(), SIGKILL);
-  std::_Exit(137);
+  HostKillProcess();
 }
 
 }  // namespace platform

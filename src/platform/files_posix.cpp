@@ -1,5 +1,3 @@
-#include "platform/files.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +12,7 @@
 #include "platform/charset.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
+#include "platform/files.h"
 
 namespace platform {
 namespace {
