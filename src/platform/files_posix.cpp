@@ -121,6 +121,11 @@ std::string CurrentDirectory() {
   return HostTextToCp437(buf);
 }
 
+std::string AbsoluteHostPath(const std::string& host_path) {
+  return host_path.starts_with('/') ? host_path
+                                    : Cp437ToHostName(CurrentDirectory()) + "/" + host_path;
+}
+
 namespace {
 
 // Names (code page 437) of a directory's entries that match the pattern and
