@@ -57,10 +57,10 @@ void OutputFile::Flush() {
   const WriteFault fault = NextWriteFault();
   if (fault == WriteFault::kFull) RunTimeError(kDosWriteFailed, dos_path_, "write failed");
   // A kill in the middle of a write leaves half of it on disk.
-  const std::size_t wanted = fault == WriteFault::kKill ? buffer_.size() / 2 : buffer_.size();
+  const std::size_t wanted = StopsTheRun(fault) ? buffer_.size() / 2 : buffer_.size();
   if (HostWrite(file_, buffer_.data(), wanted) != kDosOk)
     RunTimeError(kDosWriteFailed, dos_path_, "write failed");
-  if (fault == WriteFault::kKill) KillForWriteFault();
+  if (StopsTheRun(fault)) StopForWriteFault(fault);
   buffer_.clear();
 }
 

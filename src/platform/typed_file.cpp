@@ -181,10 +181,10 @@ void TypedFile::WriteBytes(const std::uint8_t* bytes, std::size_t length) {
   if (fault == WriteFault::kFull && at + length > SizeInBytes())
     RunTimeError(kDosWriteFailed, dos_path_, "write failed");
   // A kill in the middle of a write leaves half of it on disk.
-  const std::size_t wanted = fault == WriteFault::kKill ? length / 2 : length;
+  const std::size_t wanted = StopsTheRun(fault) ? length / 2 : length;
   if (HostWriteAt(file_, bytes, wanted, at) != kDosOk)
     RunTimeError(kDosWriteFailed, dos_path_, "write failed");
-  if (fault == WriteFault::kKill) KillForWriteFault();
+  if (StopsTheRun(fault)) StopForWriteFault(fault);
   KeepBufferCoherent(at, bytes, length);
 }
 
