@@ -40,6 +40,9 @@ class AtomicFile {
 
  private:
   static constexpr std::size_t kMaxPath = 4096;
+  static constexpr int kNameTries = 16;
+  // Puts the temporary name made of value into temp_ (shared by the hosts).
+  void NameTemporary(std::uint64_t value);
   char path_[kMaxPath] = {};
   std::size_t path_length_ = 0;
   std::size_t dir_length_ = 0;  // the directory part of path_, its slash included

@@ -1,7 +1,5 @@
 #include "platform/run_error.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +7,7 @@
 #include <string>
 
 #include "platform/charset.h"
+#include "platform/host_terminal.h"
 
 namespace platform {
 namespace {
@@ -43,7 +42,7 @@ void SetExitNotice(std::string_view line) {
 
 void WriteExitNotice() {
   if (g_notice_size == 0) return;
-  [[maybe_unused]] auto n = ::write(STDERR_FILENO, g_notice, g_notice_size);
+  WriteToStandardError(std::string_view(g_notice, g_notice_size));
   g_notice_size = 0;
 }
 
@@ -72,7 +71,7 @@ void RunTimeError(int code, std::string_view dos_path, std::string_view what) {
   line += "\n";
   std::fflush(stdout);
   // One write, so the line is never interleaved with the display's output.
-  [[maybe_unused]] auto n = ::write(STDOUT_FILENO, line.data(), line.size());
+  WriteToStandardOutput(line);
   WriteExitNotice();
   std::_Exit(code);
 }

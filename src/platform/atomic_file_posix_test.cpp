@@ -1,5 +1,3 @@
-#include "platform/atomic_file.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -7,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/atomic_file.h"
 #include "support/run_program.h"
 
 namespace platform {
