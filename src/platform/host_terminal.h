@@ -30,5 +30,4 @@ bool PrepareTerminalOutput();
 // the same colours (Windows only; elsewhere nullptr, never asked for).
 std::unique_ptr<Display> MakeConsoleDisplay(bool mono);
 
-
 }  // namespace platform

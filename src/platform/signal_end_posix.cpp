@@ -1,11 +1,10 @@
-#include "platform/signal_end.h"
-
 #include <signal.h>
 
 #include <atomic>
 #include <cstring>
 
 #include "platform/run_error.h"
+#include "platform/signal_end.h"
 
 namespace platform {
 namespace {

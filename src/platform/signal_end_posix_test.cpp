@@ -1,5 +1,3 @@
-#include "platform/signal_end.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -9,6 +7,7 @@
 #include <cstring>
 
 #include "platform/run_error.h"
+#include "platform/signal_end.h"
 
 namespace platform {
 namespace {
