@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   board::UserSession user;
   report::RunReport report;
   try {
-    run::SetUpBoard(settings, session, user);
+    run::SetUpBoard(settings, session, user, report);
     exporter::RunExport(settings.Export, settings.CommandLineName, session, user, report);
   } catch (const fuzzing::RunEnded&) {
     // The program would have ended here: an orderly end, not a fault.

@@ -16,6 +16,7 @@
 #include "import/reply_reader.h"
 #include "platform/typed_file.h"
 #include "qwk/qwk_header_block.h"
+#include "report/run_report.h"
 #include "run/board_setup.h"
 #include "run/run_settings.h"
 
@@ -89,8 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if ((choice & 32) != 0) settings.Import.UploaderName = "Joe Blow";
   board::BoardSession session;
   board::UserSession user;
+  report::RunReport report;
   try {
-    const bool uploaded = run::SetUpBoard(settings, session, user);
+    const bool uploaded = run::SetUpBoard(settings, session, user, report);
     ReadAndPostAll(session, uploaded ? &user : nullptr, reply_path, choice);
   } catch (const fuzzing::RunEnded&) {
     // The program would have ended here: an orderly end, not a fault.
