@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the Windows target's libraries (zlib, libzip, ISA-L) from Debian's
+# Builds the Windows target's libraries (zlib, bzip2, libzip, ISA-L) from Debian's
 # source packages with mingw-w64 into a prefix, static libraries only:
 #   scripts/windows-deps.sh [PREFIX]   (default: build-windows-deps/prefix)
 # Each library is built once per source version: a stamp in the prefix names
