@@ -89,7 +89,7 @@ void OutputFile::Flush() {
   const WriteFault fault = NextWriteFault();
   if (fault == WriteFault::kFull) RunTimeError(kDosWriteFailed, dos_path_, "write failed");
   // A kill in the middle of a write leaves half of it on disk.
-  const std::size_t wanted = fault == WriteFault::kKill ? buffer_.size() / 2 : buffer_.size();
+  const std::size_t wanted = StopsTheRun(fault) ? buffer_.size() / 2 : buffer_.size();
   std::size_t done = 0;
   while (done < wanted) {
     const ssize_t n = ::write(fd_, buffer_.data() + done, wanted - done);
@@ -97,7 +97,7 @@ void OutputFile::Flush() {
     if (n <= 0) RunTimeError(kDosWriteFailed, dos_path_, "write failed");
     done += static_cast<std::size_t>(n);
   }
-  if (fault == WriteFault::kKill) KillForWriteFault();
+  if (StopsTheRun(fault)) StopForWriteFault(fault);
   buffer_.clear();
 }
 

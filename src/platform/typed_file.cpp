@@ -195,7 +195,7 @@ void TypedFile::WriteBytes(const std::uint8_t* bytes, std::size_t length) {
   if (fault == WriteFault::kFull && at + length > SizeInBytes())
     RunTimeError(kDosWriteFailed, dos_path_, "write failed");
   // A kill in the middle of a write leaves half of it on disk.
-  const std::size_t wanted = fault == WriteFault::kKill ? length / 2 : length;
+  const std::size_t wanted = StopsTheRun(fault) ? length / 2 : length;
   std::size_t done = 0;
   while (done < wanted) {
     const ssize_t n = ::pwrite(fd_, bytes + done, wanted - done, static_cast<off_t>(at + done));
@@ -203,7 +203,7 @@ void TypedFile::WriteBytes(const std::uint8_t* bytes, std::size_t length) {
     if (n <= 0) RunTimeError(kDosWriteFailed, dos_path_, "write failed");
     done += static_cast<std::size_t>(n);
   }
-  if (fault == WriteFault::kKill) KillForWriteFault();
+  if (StopsTheRun(fault)) StopForWriteFault(fault);
   KeepBufferCoherent(at, bytes, length);
 }
 

@@ -17,8 +17,10 @@ struct FaultPlan {
   WriteFault kind = WriteFault::kNone;
 };
 
+const char* plan_variable = "DESKMAIL_FAULT_WRITE";
+
 FaultPlan ReadPlan() {
-  const std::optional<std::string> value = GetEnv("DESKMAIL_FAULT_WRITE");
+  const std::optional<std::string> value = GetEnv(plan_variable);
   if (!value || value->empty()) return {};
   std::size_t used = 0;
   std::uint64_t at = 0;
@@ -29,11 +31,16 @@ FaultPlan ReadPlan() {
   if (used == 0 || at == 0) return {};
   const std::string rest = value->substr(used);
   if (rest.empty() || rest == ":kill") return {at, WriteFault::kKill};
+  if (rest == ":term") return {at, WriteFault::kTerm};
   if (rest == ":full") return {at, WriteFault::kFull};
   return {};
 }
 
 }  // namespace
+
+void ReadWriteFaultsFrom(const char* variable) {
+  plan_variable = variable;
+}
 
 WriteFault NextWriteFault() {
   static const FaultPlan plan = ReadPlan();
@@ -41,11 +48,14 @@ WriteFault NextWriteFault() {
   if (plan.kind == WriteFault::kNone) return WriteFault::kNone;
   ++count;
   if (count < plan.at) return WriteFault::kNone;
-  if (plan.kind == WriteFault::kKill && count > plan.at) return WriteFault::kNone;
+  if (plan.kind != WriteFault::kFull && count > plan.at) return WriteFault::kNone;
   return plan.kind;
 }
 
-void KillForWriteFault() {
+void StopForWriteFault(WriteFault fault) {
+  // raise() delivers to this very thread before it returns, so the handler
+  // has run (or the default action ended the process) by the next line.
+  if (fault == WriteFault::kTerm) ::raise(SIGTERM);
   ::kill(::getpid(), SIGKILL);
   std::_Exit(137);
 }

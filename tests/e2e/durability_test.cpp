@@ -153,6 +153,30 @@ TEST_F(DurabilityTest, AKilledUnpackersLeftoverDoesNotStopTheNextImport) {
   EXPECT_FALSE(fs::exists(dir_ / "DM.WRK"));
 }
 
+// The unpacker killed or interrupted while it writes the reply file: no
+// reply file is left under its name, and the next import posts every reply
+// once and leaves no work directory and none of the unpacker's files.
+TEST_F(DurabilityTest, AStoppedUnpackerIsFollowedByAWholeImport) {
+  for (const char* fault : {"1", "1:term"}) {
+    WriteBoard();
+    fs::remove(dir_ / "ECHOMAIL.BBS");
+    fs::remove(dir_ / "NETMAIL.BBS");
+    MakeTestPacket();
+    const auto first = testsupport::RunImport(dir_.path(), log_, {"/R", "/F:NORTHBBS"},
+                                              {{"DESKMAIL_FAULT_ARCHIVER_WRITE", fault}});
+    EXPECT_NE(testsupport::ReadFile(log_).find("Decompression failed!"), std::string::npos)
+        << fault;
+    EXPECT_FALSE(fs::exists(dir_ / "DM.WRK/NORTHBBS.MSG")) << fault;
+    const auto second = Import({"/R", "/F:NORTHBBS"});
+    ASSERT_EQ(second.exit_code, 0) << fault << second.output;
+    ExpectWholeBase(std::string("after the unpacker stopped at ") + fault, true);
+    EXPECT_FALSE(fs::exists(dir_ / "DM.WRK")) << fault;
+    EXPECT_TRUE(fs::exists(dir_ / "NORTHBBS.REP")) << fault;
+    for (const auto& e : fs::directory_iterator(dir_.path()))
+      EXPECT_FALSE(e.path().filename().string().starts_with(".pk")) << e.path();
+  }
+}
+
 // Two nodes importing the same packet at the same moment, each in its own
 // directory: each reply once.
 TEST_F(DurabilityTest, SamePacketTwiceAtOnce) {
@@ -196,14 +220,15 @@ class ExportDurabilityTest : public ::testing::Test {
   }
   std::string out_dir() const { return dir_ / "out"; }
 
-  testsupport::ProgramResult Export(const std::string& fault) const {
+  testsupport::ProgramResult Export(const std::string& fault,
+                                    const char* variable = "DESKMAIL_FAULT_WRITE") const {
     std::vector<std::pair<std::string, std::string>> env = {
         {"RA", dir_.path()},
         {"ASAN_OPTIONS", "verify_asan_link_order=0"},
         {"DESKMAIL_DRIVE_Q", out_dir()},
         {"DESKMAIL_NOPAUSE", "1"},
         {"DESKMAIL_SCREEN", "none"}};
-    if (!fault.empty()) env.emplace_back("DESKMAIL_FAULT_WRITE", fault);
+    if (!fault.empty()) env.emplace_back(variable, fault);
     return testsupport::Run(
         {testsupport::BinPath("deskmail"), {"Joe", "Blow", "/D:q:\\"}, env, {}, dir_.path(), ""});
   }
@@ -238,6 +263,33 @@ TEST_F(ExportDurabilityTest, PointersMoveOnlyWithAPacket) {
       if (HasFailure()) return;
     }
     EXPECT_TRUE(reached_the_end) << mode;
+  }
+}
+
+// The packer killed or interrupted while it writes the packet: no packet
+// and the pointers as they were; the next export leaves nothing in the
+// target directory but its packet.
+TEST_F(ExportDurabilityTest, AStoppedPackerIsFollowedByOnlyThePacket) {
+  for (const char* fault : {"2", "2:term"}) {
+    fs::remove_all(out_dir());
+    fs::create_directory(out_dir());
+    testsupport::WriteBoard(board_, dir_.path() + "/");
+    const std::string last_read = testsupport::ReadFile(dir_ / "LASTREAD.BBS");
+    const auto first = Export(fault, "DESKMAIL_FAULT_ARCHIVER_WRITE");
+    EXPECT_FALSE(fs::exists(out_dir() + "/DESKMAIL.QWK")) << fault << first.output;
+    EXPECT_TRUE(fs::exists(out_dir() + "/MESSAGES.DAT")) << fault;
+    int temporaries = 0;
+    for (const auto& e : fs::directory_iterator(out_dir()))
+      temporaries += e.path().filename().string().starts_with(".pkzip-") ? 1 : 0;
+    EXPECT_EQ(temporaries, std::string_view(fault).ends_with(":term") ? 0 : 1) << fault;
+    EXPECT_EQ(testsupport::ReadFile(dir_ / "LASTREAD.BBS"), last_read) << fault;
+    const auto second = Export("");
+    ASSERT_EQ(second.exit_code, 0) << fault << second.output;
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(out_dir()))
+      left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"DESKMAIL.QWK"}) << fault;
+    EXPECT_NE(testsupport::ReadFile(dir_ / "LASTREAD.BBS"), last_read) << fault;
   }
 }
 

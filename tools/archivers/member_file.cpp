@@ -9,36 +9,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "temporary_file.h"
+
 namespace archivers {
 namespace {
 
-constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-constexpr mode_t kFileMode = 0666;  // less the umask, as for any new file
 // The free space is looked at before the first piece and then once per this
 // many bytes written, not once per piece (or sooner when a piece would not fit
 // into what the last look left).
 constexpr std::uint64_t kSpaceCheckInterval = std::uint64_t{1} << 20;
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// Creates a temporary file in dir that no other entry can stand for.
-int CreateTemporary(const std::string& dir, std::string& temp_path) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temp_path =
-        dir + "/.pkunzip-" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
-    const int fd = ::open(temp_path.c_str(), kCreateFlags, kFileMode);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
 
 // Free bytes that an unprivileged writer may still use on fd's file system;
 // UINT64_MAX when the file system does not say.
@@ -72,7 +51,7 @@ class LimitedWriter {
         return false;
       }
     }
-    if (!WriteAll(fd_, bytes)) {
+    if (!WriteToTemporary(fd_, bytes)) {
       outcome_ = MemberWrite::kFailed;
       write_errno_ = errno;
       return false;
@@ -115,7 +94,8 @@ void ReportRefused(MemberWrite outcome, const std::string& name, const WriteLimi
   }
 }
 
-// Fills fd from the source; on failure removes path. kWritten when all went.
+// Fills fd from the source; on failure removes path. kWritten when all went
+// and the data passed its check (libzip's CRC with the last piece).
 MemberWrite Fill(int fd, const std::string& path, const std::string& name,
                  const WriteLimits& limits, const MemberSource& source) {
   LimitedWriter writer(fd, limits);
@@ -128,6 +108,7 @@ MemberWrite Fill(int fd, const std::string& path, const std::string& name,
   }
   if (read_ok && outcome == MemberWrite::kWritten) return MemberWrite::kWritten;
   ::unlink(path.c_str());
+  ForgetTemporary();
   if (outcome == MemberWrite::kWritten) return MemberWrite::kDamaged;
   ReportRefused(outcome, name, limits, write_errno);
   return outcome;
@@ -138,18 +119,13 @@ MemberWrite Fill(int fd, const std::string& path, const std::string& name,
 MemberWrite WriteMemberFile(const std::string& dir, const std::string& name, bool overwrite,
                             const WriteLimits& limits, const MemberSource& source) {
   const std::string path = dir + "/" + name;
-  if (!overwrite) {
-    // O_EXCL refuses any existing entry, a dangling link included.
-    const int fd = ::open(path.c_str(), kCreateFlags, kFileMode);
-    if (fd < 0 && errno == EEXIST) return MemberWrite::kKept;
-    if (fd < 0) {
-      std::fprintf(stderr, "PKUNZIP: cannot create %s: %s\n", name.c_str(), std::strerror(errno));
-      return MemberWrite::kFailed;
-    }
-    return Fill(fd, path, name, limits, source);
-  }
+  struct stat st;
+  // Without overwrite an existing entry of any kind, a dangling link
+  // included, is kept: looked at first so as not to unpack in vain, and
+  // again by the rename, which never replaces.
+  if (!overwrite && ::lstat(path.c_str(), &st) == 0) return MemberWrite::kKept;
   std::string temp_path;
-  const int fd = CreateTemporary(dir, temp_path);
+  const int fd = CreateTemporary(dir, "pkunzip", temp_path);
   if (fd < 0) {
     std::fprintf(stderr, "PKUNZIP: cannot create a file in %s: %s\n", dir.c_str(),
                  std::strerror(errno));
@@ -157,13 +133,17 @@ MemberWrite WriteMemberFile(const std::string& dir, const std::string& name, boo
   }
   const MemberWrite filled = Fill(fd, temp_path, name, limits, source);
   if (filled != MemberWrite::kWritten) return filled;
-  // rename() replaces the entry itself: a link of that name is not followed.
-  if (::rename(temp_path.c_str(), path.c_str()) != 0) {
-    std::fprintf(stderr, "PKUNZIP: cannot replace %s: %s\n", name.c_str(), std::strerror(errno));
-    ::unlink(temp_path.c_str());
-    return MemberWrite::kFailed;
-  }
-  return MemberWrite::kWritten;
+  // Both renames take the entry itself: a link of that name is not followed.
+  const bool renamed = overwrite ? ::rename(temp_path.c_str(), path.c_str()) == 0
+                                 : RenameWithoutReplacing(temp_path, path);
+  const int rename_errno = errno;
+  if (!renamed) ::unlink(temp_path.c_str());
+  ForgetTemporary();
+  if (renamed) return MemberWrite::kWritten;
+  if (!overwrite && rename_errno == EEXIST) return MemberWrite::kKept;
+  std::fprintf(stderr, "PKUNZIP: cannot %s %s: %s\n", overwrite ? "replace" : "create",
+               name.c_str(), std::strerror(rename_errno));
+  return MemberWrite::kFailed;
 }
 
 }  // namespace archivers

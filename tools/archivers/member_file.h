@@ -40,11 +40,11 @@ enum class MemberWrite {
 // cannot be read (the sink has then been given only part of it).
 using MemberSource = std::function<bool(const std::function<bool(std::string_view)>& sink)>;
 
-// Writes dir/name (name a plain file name without separators). With
-// overwrite, the data goes to a temporary file in dir that replaces the old
-// entry only once complete; without it, an existing entry of any kind is
-// kept as it is. Either way a write that fails or passes a limit removes
-// what it wrote.
+// Writes dir/name (name a plain file name without separators). The data goes
+// to a temporary file in dir (temporary_file.h) that is renamed to name only
+// once complete and checked; with overwrite it replaces the old entry,
+// without it an existing entry of any kind is kept as it is. A write that
+// fails or passes a limit removes what it wrote.
 MemberWrite WriteMemberFile(const std::string& dir, const std::string& name, bool overwrite,
                             const WriteLimits& limits, const MemberSource& source);
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "command_line.h"
+#include "temporary_file.h"
 #include "zip_extract.h"
 
 namespace archivers {
@@ -46,6 +47,7 @@ int Run(int argc, char** argv) {
     specs.push_back(word);
   }
 
+  RemoveStaleTemporaries(dir, "pkunzip");
   WriteLimits limits;
   if (const auto l = line.numbers.find('l'); l != line.numbers.end()) limits.max_bytes = l->second;
   const ExtractResult result =
@@ -64,5 +66,6 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   archivers::LineBufferOutput();
+  archivers::PrepareTemporaryFiles();
   return archivers::Run(argc, argv);
 }

@@ -11,6 +11,7 @@
 
 #include "command_line.h"
 #include "packet_files.h"
+#include "temporary_file.h"
 #include "zip_writer.h"
 
 namespace archivers {
@@ -47,6 +48,8 @@ int Run(int argc, char** argv) {
   const std::string archive_path =
       ArchivePathOf(line, "PKZIP", "[-e{x|n|f|s}] [-m] ARCHIVE SPEC...", exit_code);
   if (archive_path.empty()) return exit_code;
+  // Before the files are chosen: a stale temporary is no file to pack.
+  RemoveStaleTemporaries(DirectoryOf(archive_path), "pkzip");
   const std::string& archive_word = line.words.front();
   const std::vector<std::string> specs(line.words.begin() + 1, line.words.end());
   const std::vector<std::string> files = ChooseFiles(specs, archive_path);
@@ -74,5 +77,6 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   archivers::LineBufferOutput();
+  archivers::PrepareTemporaryFiles();
   return archivers::Run(argc, argv);
 }

@@ -9,13 +9,30 @@
 #include <cstdio>
 #include <cstring>
 
+#include "archive_file.h"
 #include "deflating_source.h"
+#include "temporary_file.h"
 
 namespace archivers {
 namespace {
 
 void ReportZipError(const char* what, const std::string& archive_path, zip_error_t* error) {
   std::fprintf(stderr, "PKZIP: %s %s: %s\n", what, archive_path.c_str(), zip_error_strerror(error));
+}
+
+// The archive in libzip, created when missing; nullptr, with a line, when it
+// cannot be read.
+zip_t* OpenArchive(ArchiveFile& file, const std::string& archive_path) {
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* source = file.Source(&error);
+  zip_t* za = source == nullptr ? nullptr : zip_open_from_source(source, ZIP_CREATE, &error);
+  if (za == nullptr) {
+    if (source != nullptr) zip_source_free(source);
+    ReportZipError("cannot open", archive_path, &error);
+  }
+  zip_error_fini(&error);
+  return za;
 }
 
 // Adds or replaces one member, deflated by the run's compressor as libzip
@@ -53,10 +70,7 @@ bool AddMember(zip_t* za, MemberDeflater& deflater, const std::string& name) {
 // deleting the packed files afterwards cannot lose them. File systems that
 // cannot sync (EINVAL) are taken as they are.
 bool SyncToDisk(const std::string& archive_path) {
-  const auto slash = archive_path.rfind('/');
-  const std::string dir =
-      slash == std::string::npos ? "." : (slash == 0 ? "/" : archive_path.substr(0, slash));
-  for (const std::string& path : {archive_path, dir}) {
+  for (const std::string& path : {archive_path, DirectoryOf(archive_path)}) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
@@ -87,15 +101,14 @@ PackResult AddToArchive(const std::string& archive_path, const std::vector<std::
     std::fprintf(stderr, "PKZIP: %s is not a file\n", archive_path.c_str());
     return result;
   }
-  int code = 0;
-  zip_t* za = zip_open(archive_path.c_str(), ZIP_CREATE, &code);
-  if (za == nullptr) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    ReportZipError("cannot open", archive_path, &error);
-    zip_error_fini(&error);
+  // Outlives zip_close and zip_discard, which read and write through it.
+  ArchiveFile file(archive_path);
+  if (!file.Open()) {
+    std::fprintf(stderr, "PKZIP: cannot open %s: %s\n", archive_path.c_str(), std::strerror(errno));
     return result;
   }
+  zip_t* za = OpenArchive(file, archive_path);
+  if (za == nullptr) return result;
   MemberDeflater deflater(level);  // outlives zip_close and zip_discard, which use it
   for (const std::string& name : files) {
     if (!AddMember(za, deflater, name)) {

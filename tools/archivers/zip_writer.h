@@ -1,8 +1,9 @@
 // PKZIP's archive writing: libzip keeps the container (the members already
 // there, replacement, the central directory) and igzip deflates the files.
-// The archive is written to a temporary file in its own directory and renamed
-// over the old one only when complete, so a failure leaves the old archive
-// (or none) and never a half one.
+// The archive is written to a temporary file of PKZIP's naming in its own
+// directory (archive_file.h) and renamed over the old one only when complete,
+// so a failure or an interruption leaves the old archive (or none) and never
+// a half one.
 #pragma once
 
 #include <string>
