@@ -1,25 +1,14 @@
 #include "platform/clock.h"
 
-#include <time.h>
+#include "platform/host_clock.h"
 
 namespace platform {
 namespace {
 
 class HostClock : public Clock {
  public:
-  LocalDateTime Now() override {
-    const time_t t = ::time(nullptr);
-    struct tm tm;
-    ::localtime_r(&t, &tm);
-    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
-  }
-  void SleepMs(std::uint32_t ms) override {
-    struct timespec ts;
-    ts.tv_sec = static_cast<time_t>(ms / 1000);
-    ts.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
-    while (::nanosleep(&ts, &ts) != 0) {
-    }
-  }
+  LocalDateTime Now() override { return HostLocalNow(); }
+  void SleepMs(std::uint32_t ms) override { HostSleepMs(ms); }
 };
 
 // The clock is one per process on purpose, like the machine's own: every

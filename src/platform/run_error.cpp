@@ -1,12 +1,11 @@
 #include "platform/run_error.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "platform/charset.h"
+#include "platform/host_terminal.h"
 
 namespace platform {
 namespace {
@@ -52,7 +51,7 @@ void RunTimeError(int code, std::string_view dos_path, std::string_view what) {
   line += "\n";
   std::fflush(stdout);
   // One write, so the line is never interleaved with the display's output.
-  [[maybe_unused]] auto n = ::write(STDOUT_FILENO, line.data(), line.size());
+  WriteToStandardOutput(line);
   std::_Exit(code);
 }
 

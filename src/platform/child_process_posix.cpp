@@ -1,5 +1,3 @@
-#include "platform/child_process.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,6 +8,7 @@
 #include <cerrno>
 #include <cstddef>
 
+#include "platform/child_process.h"
 #include "platform/dos_error.h"
 
 extern char** environ;

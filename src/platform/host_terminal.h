@@ -1,0 +1,34 @@
+// Standard output as the host has it, for the terminal display and the
+// run-time error line.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/display.h"
+
+namespace platform {
+
+// Writes all of the bytes to standard output, in one host call where the
+// host takes them in one, so they are never interleaved with other output.
+void WriteToStandardOutput(std::string_view bytes);
+
+// Standard output is a terminal (on Windows: a console).
+bool StandardOutputIsTerminal();
+
+// Makes the terminal take the display's escape sequences and UTF-8 text:
+// false when it cannot (a Windows console without virtual-terminal
+// processing), so that the display draws through the plain console calls.
+bool PrepareTerminalOutput();
+
+// The display for a terminal that PrepareTerminalOutput found unable to
+// take escape sequences: cells drawn through the console's own calls, with
+// the same colours (Windows only; elsewhere nullptr, never asked for).
+std::unique_ptr<Display> MakeConsoleDisplay(bool mono);
+
+// From now on, an interrupt, hang-up or termination that ends the program as
+// the host's default does first writes the sequence to standard output. The
+// sequence must outlive the program.
+void LeaveTerminalOnInterrupt(std::string_view leave_sequence);
+
+}  // namespace platform
