@@ -57,6 +57,5 @@ void StopForWriteFault(WriteFault fault) {
   if (fault == WriteFault::kTerm) std::raise(SIGTERM);
   HostKillProcess();
 }
-}
 
 }  // namespace platform
