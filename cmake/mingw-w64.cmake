@@ -17,6 +17,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# pkg-config looks only at the target's libraries, never the build
+# machine's own (which would link Linux libraries into a Windows program).
+set(ENV{PKG_CONFIG_LIBDIR} "${DESKMAIL_WINDOWS_PREFIX}/lib/pkgconfig:/usr/${mingw_prefix}/lib/pkgconfig")
+set(ENV{PKG_CONFIG_PATH} "")
 
 # One self-contained .exe each: no mingw runtime DLLs to copy beside them.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
