@@ -49,14 +49,18 @@ DESKMAIL_JOBS=$jobs bash scripts/windows-deps.sh "$prefix"
 # Wine's own files go with the build, its messages are left out.
 export WINEPREFIX=$PWD/build-windows/wine WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"
-# The target's libraries through pkg-config, and only those.
-export PKG_CONFIG_LIBDIR=$prefix/lib/pkgconfig PKG_CONFIG_PATH=
+# The toolchain file points pkg-config at the prefix's libraries only.
 cmake -S . -B build-windows -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
   -DDESKMAIL_WINDOWS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DDESKMAIL_WERROR=ON
 cmake --build build-windows -j "$jobs"
 # Wine sets itself up once per prefix; done here, it is not timed as a test.
+# It would set itself up again whenever its clock seems to have moved past
+# the prefix's (libfaketime in the comparison): "disable" keeps it as it is.
 wine cmd /c exit >/dev/null 2>&1 || true
-ctest --test-dir build-windows --output-on-failure -j "$jobs"
+echo disable >"$WINEPREFIX/.update-timestamp"
+# A test that waits for something wine never does fails after its time
+# instead of holding up the test command.
+ctest --test-dir build-windows --output-on-failure -j "$jobs" --timeout 120
 rm -rf build-windows/DeskMail
 cmake --install build-windows --prefix build-windows/DeskMail >/dev/null
 for f in deskmail.exe PKZIP.EXE PKUNZIP.EXE DESKMAIL.TXT; do

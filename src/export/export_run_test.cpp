@@ -11,6 +11,7 @@
 #include "boardwriter/board_writer.h"
 #include "support/archiver_env.h"
 #include "support/board_fixture.h"
+#include "support/fake_program.h"
 #include "support/status_window.h"
 
 namespace exporter {
@@ -38,7 +39,8 @@ class ExportRunTest : public testsupport::ArchiverTest {
     user_.user_record_number = found.record_number;
     ASSERT_EQ(board::ReadLastRead(dir_, found.record_number, user_.last_read), 0);
     options_.UpdatePointers = false;
-    testsupport::WriteScript(PathDir() + "/PKZIP.EXE", ": > \"$2\"");
+    // A packer that makes an empty archive of the name it is given.
+    testsupport::WriteFakeProgram(PathDir() + "/PKZIP.EXE", {testsupport::fake::Touch("$2")});
   }
 
   std::string dir_;
@@ -99,8 +101,8 @@ TEST_F(ExportRunTest, ABusyBaseIsWaitedForOnce) {
 // leaves LASTREAD.BBS and the headers as they were.
 TEST_F(ExportRunTest, NoPacketMovesNothing) {
   options_.UpdatePointers = true;
-  for (const char* archiver : {"exit 1", "exit 0"}) {
-    testsupport::WriteScript(PathDir() + "/PKZIP.EXE", archiver);
+  for (const int archiver : {1, 0}) {  // its exit code; it makes no packet either way
+    testsupport::WriteFakeProgram(PathDir() + "/PKZIP.EXE", {testsupport::fake::Exit(archiver)});
     const testsupport::Bytes headers = testsupport::ReadFileBytes(dir_ + "MSGHDR.BBS");
     const testsupport::Bytes last_read = testsupport::ReadFileBytes(dir_ + "LASTREAD.BBS");
     ASSERT_EQ(board::ReadLastRead(dir_, user_.user_record_number, user_.last_read), 0);
