@@ -16,10 +16,6 @@ extern char** environ;
 namespace platform {
 namespace {
 
-// DOS EXEC's own answers besides the file errors.
-constexpr int kDosNotEnoughMemory = 8;
-constexpr int kDosInvalidFormat = 11;
-
 // How long to wait for output before looking whether the child has ended.
 constexpr int kPollMs = 50;
 // Once the child has ended, at most this much more is read: what it left in

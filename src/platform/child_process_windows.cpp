@@ -15,9 +15,6 @@
 namespace platform {
 namespace {
 
-constexpr int kDosNotEnoughMemory = 8;
-constexpr int kDosInvalidFormat = 11;
-
 // How long to wait for the child to end while its pipe is empty.
 constexpr DWORD kPollMs = 50;
 // Once the child has ended, at most this much more is read: what it left in

@@ -187,13 +187,13 @@ int HostLockRange(HostFile file, bool lock, std::uint64_t offset, std::uint64_t 
                           high, &ov)
            : ::UnlockFileEx(Handle(file), 0, low, high, &ov);
   if (done) return kDosOk;
+  // As a POSIX unlock of a range not held: nothing to do. (Windows says
+  // ERROR_NOT_LOCKED, wine a lock violation.)
+  if (!lock) return kDosOk;
   switch (const DWORD err = ::GetLastError()) {
     case ERROR_LOCK_VIOLATION:
     case ERROR_IO_PENDING:
       return kDosLockViolation;
-    case ERROR_NOT_LOCKED:
-      // As a POSIX unlock of a range not held: nothing to do.
-      return kDosOk;
     case ERROR_INVALID_FUNCTION:
     case ERROR_NOT_SUPPORTED:
       return kDosInvalidFunction;

@@ -69,7 +69,7 @@ int DosErrorFromWin32(unsigned long error) {
       return 6;
     case ERROR_NOT_ENOUGH_MEMORY:
     case ERROR_OUTOFMEMORY:
-      return 8;
+      return kDosNotEnoughMemory;
     default:
       // Access denied, sharing violations, names that exist, write
       // protection: the program sees what DOS gave for a refused call.

@@ -7,14 +7,6 @@
 
 namespace testsupport {
 
-std::string BinPath(const std::string& name) {
-#ifdef DESKMAIL_BIN_DIR
-  return std::string(DESKMAIL_BIN_DIR) + "/" + name;
-#else
-  return name;
-#endif
-}
-
 TempDir::~TempDir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);

@@ -53,6 +53,14 @@ ProgramResult Run(const ProgramRun& run) {
   return result;
 }
 
+std::string BinPath(const std::string& name) {
+#ifdef DESKMAIL_BIN_DIR
+  return std::string(DESKMAIL_BIN_DIR) + "/" + name;
+#else
+  return name;
+#endif
+}
+
 TempDir::TempDir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "deskmail-test-XXXXXX").string();
   if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp");

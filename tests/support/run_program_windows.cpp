@@ -111,6 +111,14 @@ ProgramResult Run(const ProgramRun& run) {
   return result;
 }
 
+// The programs of the build stand beside the test program.
+std::string BinPath(const std::string& name) {
+  wchar_t buf[MAX_PATH];
+  const DWORD n = ::GetModuleFileNameW(nullptr, buf, MAX_PATH);
+  const std::filesystem::path self(std::wstring(buf, n));
+  return (self.parent_path() / name).string();
+}
+
 TempDir::TempDir() {
   std::random_device random;
   const std::filesystem::path base = std::filesystem::temp_directory_path();
