@@ -44,6 +44,14 @@ fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
 prefix=$PWD/build-windows-deps/prefix
+# Libraries not built yet come from apt's source packages; without source
+# entries they are added, which needs root.
+built=1
+for pkg in zlib bzip2 libzip libisal; do [ -s "$prefix/.built-$pkg" ] || built=0; done
+if [ "$built" -eq 0 ] && [ -z "$(apt-cache showsrc libzip 2>/dev/null)" ] && [ "$(id -u)" -ne 0 ] &&
+  ! sudo -n true 2>/dev/null; then
+  skip "apt knows no source packages and there is no root to add the source entries"
+fi
 DESKMAIL_JOBS=$jobs bash scripts/windows-deps.sh "$prefix"
 
 # Wine's own files go with the build, its messages are left out.
