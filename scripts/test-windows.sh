@@ -11,6 +11,7 @@
 #   5. runs an export and an import of the sample board with the Linux build
 #      and with the Windows folder under wine on the same input and compares
 #      board files, packet members and screen logs (scripts/windows-compare.sh).
+# DESKMAIL_JOBS sets the builds' parallel jobs (default: one per core).
 # Where it cannot run (not an x86-64 Linux, or packages missing and no apt to
 # install them with) it says why and exits 0, so the test command goes on.
 set -euo pipefail
@@ -42,7 +43,7 @@ if [ ${#missing[@]} -ne 0 ]; then
   $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${DESKMAIL_JOBS:-$(nproc 2>/dev/null || echo 2)}
 prefix=$PWD/build-windows-deps/prefix
 # Libraries not built yet come from apt's source packages; without source
 # entries they are added, which needs root.
