@@ -14,6 +14,8 @@
 #   (d) an export for Idle Reader, who has read everything: the pure scan
 #   (e) the companion PKZIP.EXE -es against zip -1 on the same packet files,
 #       time and size
+#   (f) the packet check alone (deskmail-packetcheck, timed inside) on the
+#       packet (e) makes: what the check that ends (b) costs
 #
 # and (b) against its own floor, (a) plus zip -1 of the packet files; the
 # peak memory, the read calls of (c) and the goals met or missed.
@@ -21,7 +23,8 @@
 # `bash scripts/test.sh` or `cmake --build build`.
 #
 # usage: bench/export.sh [--bin DIR] [--runs N] [--keep]
-#   --bin DIR  where deskmail, PKZIP.EXE and deskmail-sampleboard are
+#   --bin DIR  where deskmail, PKZIP.EXE, deskmail-sampleboard and
+#              deskmail-packetcheck are
 #              (default: build/bin of this checkout)
 #   --runs N   timed runs per case, the median is shown (default 5)
 #   --keep     keep the work directory (its path is printed)
@@ -53,7 +56,7 @@ for tool in cat dd od stat mktemp awk zip strace; do
   command -v "$tool" >/dev/null 2>&1 || missing+=("$tool (Debian package: $package)")
 done
 [ -x /usr/bin/time ] || missing+=("/usr/bin/time (Debian package: time)")
-for program in deskmail deskmail-sampleboard PKZIP.EXE; do
+for program in deskmail deskmail-sampleboard deskmail-packetcheck PKZIP.EXE; do
   [ -x "$bin/$program" ] || missing+=("$bin/$program (build it: cmake --build build)")
 done
 if [ -z "${EPOCHREALTIME:-}" ]; then missing+=("bash 5 or later (for EPOCHREALTIME)"); fi
@@ -194,6 +197,12 @@ mv "$qwk" "$packet"
 mkdir "$qwk"
 pkzip_run() { (cd "$packet" && "$bin/PKZIP.EXE" -es T.QWK MESSAGES.DAT '???.NDX' PERSONAL.NDX CONTROL.DAT); }
 zip_run() { (cd "$packet" && zip -1 -q T.ZIP MESSAGES.DAT [0-9][0-9][0-9].NDX PERSONAL.NDX CONTROL.DAT); }
+# (f) checks the packet (e) packs against the packet files it was packed from;
+# the tool measures the check itself, as an export runs it, without its own
+# start-up.
+check_run() { "$bin/deskmail-packetcheck" "$@" "$packet" "$packet/T.QWK" Joe Blow; }
+pkzip_run >/dev/null 2>&1 </dev/null || fail "PKZIP.EXE could not pack the packet files"
+check_run >/dev/null 2>&1 </dev/null || fail "the packet check failed on a sound packet: $(check_run)"
 
 # One sample of a case, its preparation untimed.
 sample() {
@@ -206,12 +215,13 @@ sample() {
     start) timed 1 startup ;;  # 1: the exit code for a missing RA
     pkzip) rm -f "$packet/T.QWK"; timed 0 pkzip_run ;;
     zip) rm -f "$packet/T.ZIP"; timed 0 zip_run ;;
+    check) check_run --time </dev/null ;;  # on the T.QWK of the pkzip case before it
   esac
 }
 
 # The cases take turns, round after round, so that a change in the load of
 # the machine during the run falls on all of them alike; round 0 warms up.
-cases=(a b c d idx start pkzip zip)
+cases=(a b c d idx start pkzip zip check)
 declare -A samples
 for ((round = 0; round <= runs; round++)); do
   for c in "${cases[@]}"; do
@@ -261,6 +271,7 @@ speedup_e=$(ratio "${med[zip]}" "${med[pkzip]}")
 size_e=$(awk -v p="$pkzip_bytes" -v z="$zip_bytes" 'BEGIN { printf "%+.1f", (p - z) / z * 100 }')
 # The floor of the export with the archiver: reading the base, writing the
 # packet and zip -1 of the packet files.
+r_check=$(awk -v c="${med[check]}" -v b="${med[b]}" 'BEGIN { printf "%.1f", c / b * 100 }')
 full_floor=$(awk -v a="${med[a]}" -v z="${med[zip]}" 'BEGIN { printf "%.1f", a + z }')
 r_full=$(ratio "${med[b]}" "$full_floor")
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f MiB", k / 1024 }'; }
@@ -282,6 +293,7 @@ row "    MSGIDX.BBS alone + start-up" "$scan_floor" "" "ms   (d) is x$r_scan of 
 row "(e) PKZIP.EXE -es on the packet files" "${med[pkzip]}" "${fast[pkzip]}" "ms   $pkzip_bytes bytes"
 row "    zip -1 on the same files" "${med[zip]}" "${fast[zip]}" "ms   $zip_bytes bytes; PKZIP is x$r_e of it"
 row "    PKZIP.EXE against zip -1" "" "" "${speedup_e} times as fast, output ${size_e} %"
+row "(f) packet check alone on the packet of (e)" "${med[check]}" "${fast[check]}" "ms   $r_check % of (b)"
 row "(b) against (a) + zip -1: read, write and pack" "$full_floor" "" "ms   (b) is x$r_full of it"
 echo
 echo "Peak memory (maximum resident set size, /usr/bin/time -v):"
@@ -308,3 +320,5 @@ printf '  %-58s %-7s %s\n' "(e) PKZIP.EXE's output at most 5 % larger than zip -
   "$(verdict "$size_e" 5)"
 printf '  %-58s x%-6s %s\n' "(b) within 1.5x (a) + zip -1" "$r_full" "$(verdict "$r_full" 1.5)"
 printf '  %-58s %-7s %s\n' "(c) fewer than 2,000 read calls" "$reads" "$(verdict "$reads" 1999)"
+printf '  %-58s %-7s %s\n' "(f) the packet check under 10 % of (b)" "$r_check %" \
+  "$(verdict "$r_check" 10)"

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 # libclang-rt-14-dev holds libFuzzer and the sanitizer runtimes for clang.
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format pkg-config libgtest-dev libgmock-dev libzip-dev libisal-dev zip unzip faketime strace)
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format pkg-config libgtest-dev libgmock-dev zlib1g-dev libzip-dev libisal-dev zip unzip faketime strace)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -143,8 +143,6 @@ bool PostingJournal::Open(const BoardSession& board) {
   int error = OpenBoardFile(file_, name, 1);
   if (error == platform::kDosFileNotFound) error = file_.Create();
   if (error != platform::kDosOk) platform::RunTimeError(error, name, "cannot open the file");
-  undo_ = {};
-  entries_.clear();
   const std::uint64_t size = file_.SizeInBytes();
   if (size == 0) {  // new, or made by a run that ended before its first write
     StartAfresh();
@@ -153,26 +151,47 @@ bool PostingJournal::Open(const BoardSession& board) {
   Bytes bytes(static_cast<std::size_t>(size));
   file_.Seek(0);
   file_.ReadRecords(bytes);
-  if (size < kHeadSize || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin())) {
+  if (!Decode(bytes)) {
     StartAfresh();
     return false;
   }
-  undo_ = DecodeUndo(std::span(bytes).first(kHeadSize));
+  return true;
+}
+
+bool PostingJournal::Look(const BoardSession& board) {
+  undo_ = {};
+  entries_.clear();
+  const std::string name = board.message_base_path + kJournalName;
+  platform::TypedFile file;
+  const int error = OpenBoardFile(file, name, 1);
+  if (error == platform::kDosFileNotFound) return true;
+  if (error != platform::kDosOk) platform::RunTimeError(error, name, "cannot open the file");
+  const std::uint64_t size = file.SizeInBytes();
+  if (size == 0) return true;
+  Bytes bytes(static_cast<std::size_t>(size));
+  file.Seek(0);
+  file.ReadRecords(bytes);
+  if (Decode(bytes)) return true;
+  undo_ = {};
+  entries_.clear();
+  return false;
+}
+
+bool PostingJournal::Decode(std::span<const std::uint8_t> bytes) {
+  undo_ = {};
+  entries_.clear();
+  const std::uint64_t size = bytes.size();
+  if (size < kHeadSize || !std::equal(kMagic.begin(), kMagic.end(), bytes.begin())) return false;
+  undo_ = DecodeUndo(bytes.first(kHeadSize));
   // Entries past those an unfinished posting found belong to that posting
   // and may be torn: its recovery cuts them off.
   const std::size_t whole = static_cast<std::size_t>((size - kHeadSize) / kEntrySize);
   const std::size_t trusted =
       undo_.pending ? std::min<std::size_t>(whole, undo_.entries_before) : whole;
-  if (!undo_.pending && (size - kHeadSize) % kEntrySize != 0) {
-    StartAfresh();
-    return false;
-  }
+  if (!undo_.pending && (size - kHeadSize) % kEntrySize != 0) return false;
   entries_.resize(trusted);
   for (std::size_t i = 0; i < trusted; ++i) {
-    if (!DecodeEntry(std::span(bytes).subspan(EntriesEnd(i), kEntrySize), entries_[i])) {
-      StartAfresh();
-      return false;
-    }
+    if (!DecodeEntry(bytes.subspan(EntriesEnd(i), kEntrySize), entries_[i])) return false;
   }
   return true;
 }
@@ -364,7 +383,9 @@ std::string BaseOutOfStep(BoardSession& b) {
   OpenBoardFileOrEnd<MsgBaseInfo>(info_file, b.msg_info_name);
   MsgBaseInfo info;
   info_file.Read(info.bytes());
-  if (info.HighMsgNumber() < last.MsgNumber()) {
+  // A deleted message (index number -1, as the board marks it) keeps its
+  // place in the files but no number the counters count to.
+  if (entry.MsgNumber() > 0 && info.HighMsgNumber() < last.MsgNumber()) {
     return "MSGINFO.BBS counts to #" + std::to_string(info.HighMsgNumber()) +
            ", MSGHDR.BBS's last header is #" + std::to_string(last.MsgNumber());
   }

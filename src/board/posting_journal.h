@@ -11,10 +11,10 @@
 // whole; but only when every file ends where that posting could have left
 // it, since other software that keeps no journal may have posted since.
 //
-// The journal is read and written only under the message base lock. It is
-// created when missing; a damaged one is started afresh, and Open says so.
-// It keeps at least the newest kJournalKeeps fingerprints. The format is
-// described in docs/host.md.
+// The journal is read and written only under the message base lock (Look
+// only reads it, without). It is created when missing; a damaged one is
+// started afresh, and Open says so. It keeps at least the newest
+// kJournalKeeps fingerprints. The format is described in docs/host.md.
 #pragma once
 
 #include <array>
@@ -68,6 +68,11 @@ class PostingJournal {
   // whole. False when it was damaged: it has been started afresh.
   bool Open(const BoardSession& board);
   void Close() { file_.Close(); }
+  // Reads the board's journal without the lock, creating, writing or
+  // recovering nothing: for a run that only looks. A missing journal holds
+  // nothing. False when it is damaged: it is then taken as holding nothing,
+  // as a run that writes would start it afresh.
+  bool Look(const BoardSession& board);
 
   const UndoRecord& Undo() const { return undo_; }
   // The message number a reply of that fingerprint got, if it was posted.
@@ -82,6 +87,9 @@ class PostingJournal {
   void Drop();
 
  private:
+  // The undo record and entries from the journal's bytes; false when they
+  // are damaged.
+  bool Decode(std::span<const std::uint8_t> bytes);
   void WriteUndo();
   void StartAfresh();
   void Compact();

@@ -173,6 +173,19 @@ TEST_F(PostingJournalTest, BaseOutOfStepNamesWhatDisagrees) {
   }
 }
 
+// The newest message deleted (number -1 in its index entry and header, as
+// the board leaves it until the base is packed) is a base in step.
+TEST_F(PostingJournalTest, ANewestMessageDeletedIsInStep) {
+  Snapshot state = after_;
+  // The number is the first word of either record.
+  const std::pair<const char*, std::ptrdiff_t> last_records[] = {{"MSGIDX.BBS", 3},
+                                                                 {"MSGHDR.BBS", 187}};
+  for (const auto& [file, size] : last_records)
+    std::fill_n(state[file].end() - size, 2, std::uint8_t{0xFF});
+  Put(state);
+  EXPECT_EQ(BaseOutOfStep(session), "");
+}
+
 // A journal that is not one is said to be damaged once and started afresh;
 // its fingerprints survive reopening.
 TEST_F(PostingJournalTest, ADamagedJournalIsStartedAfresh) {
@@ -194,6 +207,37 @@ TEST_F(PostingJournalTest, ADamagedJournalIsStartedAfresh) {
   journal[20] ^= 0x55;
   testsupport::WriteFileBytes(name, journal);
   EXPECT_EQ(Posted(), std::optional<std::uint16_t>(2));
+}
+
+// Look reads what Open reads, and writes nothing: a missing journal stays
+// missing, a damaged one damaged, an unfinished posting unfinished.
+TEST_F(PostingJournalTest, LookReadsAndWritesNothing) {
+  const std::string name = dir + kJournalName;
+  const Bytes finished = testsupport::ReadFileBytes(name);  // the posting of SetUp
+  Bytes damaged = finished;
+  damaged.back() ^= 0x55;
+  const struct {
+    const char* what;
+    std::function<void()> make;
+    bool intact, pending;
+    std::optional<std::uint16_t> posted;
+  } cases[] = {
+      {"missing", [&] { std::filesystem::remove(name); }, true, false, std::nullopt},
+      {"finished", [&] { testsupport::WriteFileBytes(name, finished); }, true, false, 2},
+      {"damaged", [&] { testsupport::WriteFileBytes(name, damaged); }, false, false, std::nullopt},
+      {"unfinished", [&] { LeaveUnfinished(); }, true, true, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    c.make();
+    const bool existed = std::filesystem::exists(name);
+    const Bytes bytes = existed ? testsupport::ReadFileBytes(name) : Bytes{};
+    PostingJournal journal;
+    EXPECT_EQ(journal.Look(session), c.intact) << c.what;
+    EXPECT_EQ(journal.Undo().pending, c.pending) << c.what;
+    EXPECT_EQ(journal.FindPosted(kReply), c.posted) << c.what;
+    ASSERT_EQ(std::filesystem::exists(name), existed) << c.what;
+    EXPECT_EQ(existed ? testsupport::ReadFileBytes(name) : Bytes{}, bytes) << c.what;
+  }
 }
 
 std::uint64_t Fnv64(const Bytes& b, std::size_t from, std::size_t to) {

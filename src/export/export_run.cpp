@@ -18,9 +18,11 @@
 #include "export/export_options.h"
 #include "export/index_files.h"
 #include "export/messages_file.h"
+#include "export/packed_packet.h"
 #include "export/packet_files.h"
 #include "export/qwke_files.h"
 #include "platform/clock.h"
+#include "platform/crc32.h"
 #include "platform/files.h"
 #include "platform/run_error.h"
 #include "qwk/qwk_header_block.h"
@@ -70,7 +72,8 @@ std::string RightJustified(long value, std::size_t width) {
 }
 
 // Moves an older packet aside. False when every name from .QW1 to .Q99 is
-// taken: nothing is overwritten and no packet is built.
+// taken: nothing is overwritten and no packet is built. A check-only run
+// looks for the free name as the run would, and renames nothing.
 bool MoveOlderPacket(const ExportOptions& o) {
   const std::string base = o.TargetDir + o.PacketName;
   const std::string packet = base + ".QWK";
@@ -81,6 +84,7 @@ bool MoveOlderPacket(const ExportOptions& o) {
     screen::Pause(kNoPacketPauseMs);
     return false;
   }
+  if (o.CheckOnly) return true;
   screen::ConsoleWrite("Renaming " + packet + " to ");
   const int code = platform::RenameFile(packet, older);
   if (code != 0) platform::RunTimeError(code, packet, "rename to " + older);
@@ -105,6 +109,9 @@ bool PacketFilesPlaceFree(const ExportOptions& o) {
 
 void ShowSettings(const ExportOptions& o, std::string_view command_line_name,
                   const board::UserRecord& user) {
+  // Row 1, above the settings, is free in an export.
+  if (o.CheckOnly)
+    screen::WriteCentred(WindowId::kBanner, 1, 0x1E, "Check-only run: nothing will be written");
   screen::WriteCentred(WindowId::kBanner, 2, screen::kAttrTitleLine,
                        "Creating " + o.TargetDir + o.PacketName + ".QWK packet");
   screen::WriteCentred(WindowId::kBanner, 3, screen::kAttrTitleLine,
@@ -118,6 +125,18 @@ void ShowSettings(const ExportOptions& o, std::string_view command_line_name,
   screen::WriteCentred(WindowId::kBanner, 6, 0x1E, "Please stand by...");
   screen::WriteAt(WindowId::kBanner, 7, 2, screen::kAttrTitleLine, "Messages Exported");
   screen::WriteAt(WindowId::kBanner, 7, 23, 0x1E, "0");
+}
+
+// The messages exported, one entry per conference in conference order,
+// counted as they go so that a run ended early still reports them.
+void CountExported(std::vector<report::AreaExported>& areas, int conference,
+                   std::string_view area_name) {
+  auto at = std::lower_bound(
+      areas.begin(), areas.end(), conference,
+      [](const report::AreaExported& a, int wanted) { return a.Conference < wanted; });
+  if (at == areas.end() || at->Conference != conference)
+    at = areas.insert(at, {.Conference = conference, .Area = std::string(area_name)});
+  ++at->Messages;
 }
 
 // The base stayed busy through every retry: the messages went into the
@@ -137,11 +156,12 @@ struct MarkWanted {
 class Scan {
  public:
   Scan(board::BoardSession& board, board::UserSession& user, std::string_view command_line_name,
-       MessagesFile& messages, IndexFiles& indexes)
+       MessagesFile& messages, IndexFiles& indexes, std::vector<report::AreaExported>& reported)
       : b_(board),
         u_(user),
         messages_(messages),
         indexes_(indexes),
+        reported_(reported),
         user_key_(QwkNameKey(WithoutLeadingBlanks(command_line_name))) {}
 
   long Run() {
@@ -202,6 +222,7 @@ class Scan {
       u_.last_read.SetLastRead(header_area, header.MsgNumber());
     }
     ++exported_;
+    CountExported(reported_, header.AreaNumber(), std::string_view(line).substr(kExporting.size()));
     screen::WriteAt(WindowId::kBanner, 7, 20, 0x1E, RightJustified(exported_, 4));
   }
 
@@ -209,6 +230,7 @@ class Scan {
   board::UserSession& u_;
   MessagesFile& messages_;
   IndexFiles& indexes_;
+  std::vector<report::AreaExported>& reported_;
   const std::string user_key_;
   std::bitset<board::kAreaCount + 1> selected_;  // by area number
   std::bitset<board::kAreaCount + 1> readable_;
@@ -220,27 +242,65 @@ class Scan {
   const std::vector<MarkWanted>& ToMark() const { return to_mark_; }
 };
 
-void MarkReceivedOnce(board::BoardSession& b, const std::vector<MarkWanted>& wanted) {
+// The marks set go into the report by message number.
+void MarkReceivedOnce(board::BoardSession& b, const std::vector<MarkWanted>& wanted,
+                      std::vector<std::uint32_t>& marked) {
   std::vector<std::uint32_t> records;
   records.reserve(wanted.size());
   for (const MarkWanted& w : wanted) records.push_back(w.header_record);
-  if (!board::MarkAllReceived(b, records))
+  if (!board::MarkAllReceived(b, records)) {
     ReportNotMarked(wanted.front().msg_number, wanted.size());
+    return;
+  }
+  for (const MarkWanted& w : wanted) marked.push_back(w.msg_number);
+}
+
+// The pointers LASTREAD.BBS now holds that differ from those it held.
+void RecordPointersMoved(const board::LastReadRecord& before, const board::LastReadRecord& after,
+                         std::vector<report::PointerMoved>& moved) {
+  for (int area = 1; area <= board::kAreaCount; ++area) {
+    if (before.LastRead(area) != after.LastRead(area))
+      moved.push_back({.Area = area, .Old = before.LastRead(area), .New = after.LastRead(area)});
+  }
+}
+
+// The packet as the archiver left it: its size and CRC-32. One that cannot
+// be read back stays unreported (PacketMade false) and the run goes on as
+// it would without a report.
+void RecordPacket(report::ExportReport& r) {
+  const platform::FileCrc32Result packet = platform::FileCrc32(r.PacketPath);
+  if (packet.error != 0) return;
+  r.PacketSize = packet.size;
+  r.PacketCrc32 = packet.crc;
+  r.PacketMade = true;
 }
 
 }  // namespace
 
 void RunExport(const ExportOptions& o, std::string_view command_line_name, board::BoardSession& b,
-               board::UserSession& u, [[maybe_unused]] report::RunReport& report) {
+               board::UserSession& u, report::RunReport& report) {
   const platform::LocalDateTime started = platform::CurrentClock().Now();
-  if (!PacketFilesPlaceFree(o) || !MoveOlderPacket(o)) return;
+  const board::LastReadRecord last_read_before = u.last_read;
+  report::ExportReport& reported = report.Export;
+  reported.PacketPath = o.TargetDir + o.PacketName + ".QWK";
+  if (!PacketFilesPlaceFree(o) || !MoveOlderPacket(o)) {
+    report.Outcome = report::RunOutcome::kArchiverFailed;  // no packet can be made
+    return;
+  }
   ShowSettings(o, command_line_name, u.user);
 
+  // A check-only run scans and shows all the same, through writers that
+  // write nothing.
   IndexFiles indexes;
   MessagesFile messages;
-  indexes.BeginIndexFiles(o.TargetDir, u.user.UserName());
-  messages.BeginMessagesFile(o.TargetDir, o.LinkWatchMode, o.ExtendedPacket);
-  Scan scan(b, u, command_line_name, messages, indexes);
+  if (o.CheckOnly) {
+    indexes.BeginUnwritten();
+    messages.BeginUnwritten(o.ExtendedPacket);
+  } else {
+    indexes.BeginIndexFiles(o.TargetDir, u.user.UserName());
+    messages.BeginMessagesFile(o.TargetDir, o.LinkWatchMode, o.ExtendedPacket);
+  }
+  Scan scan(b, u, command_line_name, messages, indexes, reported.Areas);
   const long exported = scan.Run();
   indexes.EndIndexFiles();
   messages.EndMessagesFile();
@@ -248,8 +308,15 @@ void RunExport(const ExportOptions& o, std::string_view command_line_name, board
                        std::to_string(exported) + " messages were exported.");
 
   if (exported == 0) {
+    report.Outcome = report::RunOutcome::kNothingNew;
     screen::WriteCentred(WindowId::kBanner, 9, 0x1D, "No New Messages Found.");
     screen::Pause(2000);
+    return;
+  }
+  const ControlFileInputs control{b.config, u.user, b.areas, o.PacketName, started};
+  if (o.CheckOnly) {
+    // The control file's refusal lines, as the run would show them.
+    ControlFileText(control);
     return;
   }
   // The pointers and the received marks move only for a packet that exists:
@@ -257,13 +324,22 @@ void RunExport(const ExportOptions& o, std::string_view command_line_name, board
   // before (full disk, archiver failed or killed) offers the same messages
   // again next time. The screen shows its lines where it always did.
   if (o.UpdatePointers) screen::ConsoleWriteLine("Updating Pointers");
-  WriteControlFile(o.TargetDir, {b.config, u.user, b.areas, o.PacketName, started});
+  WriteControlFile(o.TargetDir, control);
   if (o.ExtendedPacket) WriteQwkeFiles(o.TargetDir, b.areas, u.user);
-  if (!archiver::PackQwkPacket(o.TargetDir, o.PacketName, b.ra_value, o.ExtendedPacket)) return;
-  if (!platform::FileExists(o.TargetDir + o.PacketName + ".QWK")) return;
-  if (o.UpdatePointers)
+  if (!archiver::PackQwkPacket(o.TargetDir, o.PacketName, b.ra_value, o.ExtendedPacket) ||
+      !platform::FileExists(reported.PacketPath)) {
+    report.Outcome = report::RunOutcome::kArchiverFailed;
+    return;
+  }
+  RecordPacket(reported);
+  if (o.UpdatePointers) {
     board::WriteLastRead(b.message_base_path, u.user_record_number, u.last_read);
-  MarkReceivedOnce(b, scan.ToMark());
+    RecordPointersMoved(last_read_before, u.last_read, reported.Pointers);
+  }
+  MarkReceivedOnce(b, scan.ToMark(), reported.ReceivedMarks);
+  // Checked once the pointers and marks are written, which it leaves as they
+  // are: a packet that fails is kept aside instead of handed over.
+  CheckPackedPacket(o, control, messages, indexes, report);
 }
 
 }  // namespace exporter

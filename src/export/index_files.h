@@ -34,11 +34,19 @@ namespace exporter {
 // "001.NDX" for area 1, "200.NDX" for area 200.
 std::string AreaIndexName(std::uint8_t area);
 
+// Whether a name (a header block's QwkTo), trimmed and upper-cased, is
+// user_key (a user's name as text::MatchKey gives it): what puts a message
+// into PERSONAL.NDX.
+bool NamesUser(std::string_view name, std::string_view user_key);
+
 class IndexFiles {
  public:
   // Creates (or empties) target_dir + "PERSONAL.NDX" and remembers the target
   // directory and the user's UserName for the rest of the run.
   void BeginIndexFiles(std::string_view target_dir, std::string_view user_name);
+  // For a check-only run: every later call does nothing; no file is erased,
+  // made or written, and no memory is taken for the pieces.
+  void BeginUnwritten();
 
   // Appends the record of one message to its area's index file and, when
   // qwk_to (the header block's 25-character QwkTo) names the user, to
@@ -49,6 +57,11 @@ class IndexFiles {
   // Writes the records still gathered into their area index files, area by
   // area, then closes PERSONAL.NDX. No index file is open afterwards.
   void EndIndexFiles();
+
+  // Records written this run into an area's index file (0: no file), and
+  // into PERSONAL.NDX.
+  std::uint32_t RecordsWritten(std::uint8_t area) const { return records_[area]; }
+  std::uint32_t PersonalRecords() const { return personal_records_; }
 
   // Records gathered per area before they are written out.
   static constexpr std::size_t kAreaPieceRecords = 204;
@@ -65,6 +78,9 @@ class IndexFiles {
   std::vector<std::uint8_t> slots_;            // kAreas slots of kSlotSize bytes
   std::array<std::size_t, kAreas> pending_{};  // records gathered in each slot
   std::bitset<kAreas> written_this_run_;
+  std::array<std::uint32_t, kAreas> records_{};
+  std::uint32_t personal_records_ = 0;
+  bool unwritten_ = false;
 };
 
 }  // namespace exporter

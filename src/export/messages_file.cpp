@@ -36,6 +36,7 @@ std::string ProducerText(bool link_watch_mode) {
 void MessagesFile::BeginMessagesFile(std::string_view target_dir, bool link_watch_mode,
                                      bool long_header_lines) {
   long_header_lines_ = long_header_lines;
+  unwritten_ = false;
   std::string path(target_dir);
   path += "MESSAGES.DAT";
   const int error = file_.Create(path);
@@ -43,6 +44,12 @@ void MessagesFile::BeginMessagesFile(std::string_view target_dir, bool link_watc
   std::string block = ProducerText(link_watch_mode);
   block.resize(qwk::kQwkBlockSize, ' ');
   file_.Write(block);
+  blocks_written_ = 0;
+}
+
+void MessagesFile::BeginUnwritten(bool long_header_lines) {
+  long_header_lines_ = long_header_lines;
+  unwritten_ = true;
   blocks_written_ = 0;
 }
 
@@ -92,8 +99,10 @@ std::uint32_t MessagesFile::EndMessage() {
   text_.Finish();
   qwk::PutBlockCount(last_header_, text_.MessageBlockCount());
   const std::uint32_t header_block_number = blocks_written_ + 2;
-  file_.Write(last_header_);
-  file_.Write(text_.BlockBytes());
+  if (!unwritten_) {
+    file_.Write(last_header_);
+    file_.Write(text_.BlockBytes());
+  }
   blocks_written_ += text_.MessageBlockCount();
   return header_block_number;
 }

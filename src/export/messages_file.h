@@ -2,8 +2,8 @@
 // for each message its 128-byte header block and its text blocks. One writer
 // serves one export run; the file is written sequentially through a buffer.
 //
-// Calls come in the order BeginMessagesFile, any number of WriteMessage,
-// EndMessagesFile. Any failure to create, write or close the file, or to
+// Calls come in the order BeginMessagesFile (or BeginUnwritten), any number
+// of WriteMessage, EndMessagesFile. Any failure to create, write or close the file, or to
 // read the message text from MSGTXT.BBS, ends the run as a run-time error;
 // what was written so far stays.
 #pragma once
@@ -38,6 +38,9 @@ class MessagesFile {
   // break the line, as a blank); the header block keeps the cut values.
   void BeginMessagesFile(std::string_view target_dir, bool link_watch_mode,
                          bool long_header_lines = false);
+  // For a check-only run: the messages are read and built as for the file,
+  // with the same block numbers, and dropped; no file is made or written.
+  void BeginUnwritten(bool long_header_lines);
 
   // Writes one message whose text is read from msg_txt (TextCount records
   // from record TextStart). Returns the 1-based block number of its header
@@ -63,6 +66,7 @@ class MessagesFile {
   std::uint32_t EndMessage();
 
   platform::OutputFile file_;
+  bool unwritten_ = false;  // BeginUnwritten: file_ stays closed
   std::uint32_t blocks_written_ = 0;
   bool long_header_lines_ = false;
   qwk::QwkBlock last_header_{};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,31 @@ TEST_F(MessagesFileTest, TextReadFromTheMessageTextFile) {
   EXPECT_EQ(file_.WriteMessage(MakeHeader(f), msg_txt), 2u);
   file_.EndMessagesFile();
   EXPECT_EQ(Block(3), "Hello world\xE3" + std::string(116, ' '));
+}
+
+// Unwritten (a check-only run), the messages get the block numbers they
+// would get in the file, their text is read as far as ever, and no file is
+// made.
+TEST_F(MessagesFileTest, UnwrittenGivesTheSameBlocksAndNoFile) {
+  MessageSpec m;
+  m.text_count = 2;
+  const std::vector<std::string> texts = {std::string(200, 'a'), "end\r"};
+  std::vector<std::uint32_t> blocks[2];
+  for (const bool unwritten : {false, true}) {
+    std::filesystem::remove(dir_ / "MESSAGES.DAT");
+    if (unwritten) {
+      file_.BeginUnwritten(true);
+    } else {
+      file_.BeginMessagesFile(Dir(), false, true);
+    }
+    for (int n = 0; n < 2; ++n)
+      blocks[unwritten].push_back(file_.WriteMessage(MakeHeader(m), Serve(texts)));
+    EXPECT_EQ(served_, 2u);
+    file_.EndMessagesFile();
+    EXPECT_EQ(file_.BlocksWritten(), 2 * (blocks[0][1] - blocks[0][0]));
+    EXPECT_EQ(std::filesystem::exists(dir_ / "MESSAGES.DAT"), !unwritten);
+  }
+  EXPECT_EQ(blocks[1], blocks[0]);
 }
 
 }  // namespace

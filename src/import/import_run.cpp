@@ -1,13 +1,19 @@
 #include "import/import_run.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "archiver/archiver_runs.h"
 #include "board/msgbase_append.h"
 #include "board/posting_journal.h"
+#include "board/region_lock.h"
+#include "import/refusal_words.h"
+#include "import/reply_check.h"
+#include "import/reply_entry.h"
 #include "import/reply_posting.h"
 #include "import/reply_reader.h"
 #include "platform/dos_error.h"
@@ -32,12 +38,14 @@ constexpr std::uint32_t kPacketKeptPauseMs = 2500;
 void ShowSettings(const ImportOptions& s) {
   screen::WriteCentred(WindowId::kBanner, 1, kAttrPacketLine,
                        "Processing reply packet " + s.RepFileName);
+  // A check-only run keeps the packet whatever /K says.
+  const bool delete_rep_file = s.DeleteRepFile && !s.CheckOnly;
   struct Line {
     bool on;
     std::string_view when_on, when_off;
   };
   const Line lines[] = {
-      {s.DeleteRepFile, "Deleting .REP file when finished", "Saving .REP file when finished"},
+      {delete_rep_file, "Deleting .REP file when finished", "Saving .REP file when finished"},
       {s.StripLowAscii, "Stripping Low ASCII characters", "Leaving Low ASCII characters"},
       {s.StripHighAscii, "Stripping High ASCII characters", "Leaving High ASCII characters"},
       {s.StripTearLines, "Stripping Tear/Taglines", "Leaving Tear/Taglines"},
@@ -47,6 +55,10 @@ void ShowSettings(const ImportOptions& s) {
   for (const Line& line : lines) {
     screen::WriteCentred(WindowId::kBanner, row++, screen::kAttrTitleLine,
                          line.on ? line.when_on : line.when_off);
+  }
+  if (s.CheckOnly) {
+    screen::WriteCentred(WindowId::kBanner, row, kAttrPacketLine,
+                         "Check only: nothing is posted, the packet is kept");
   }
 }
 
@@ -120,67 +132,6 @@ ReaderOptions OptionsFrom(const ImportOptions& s) {
 const std::uint32_t kMostRecordsOfOneReply =
     board::TextRecordCount(std::string(static_cast<std::size_t>(kMaxChunks) * kChunkRoom, ' '));
 
-struct PacketNeed {
-  std::uint32_t replies = 0;  // every reply in the file, posted or not
-  board::BaseNeed base;       // of the replies that would be posted
-};
-
-// Works out, before anything is posted, what the replies of the file need of
-// the base: each one is read and made ready as the posting will, writing and
-// showing nothing. Where the reader would report damage the measuring stops
-// without a word, and the posting pass then reports it; a last reply whose
-// blocks run past the file's end counts as the longest a reply can be.
-PacketNeed MeasureReplies(board::BoardSession& board, const PostingRules& rules,
-                          const ReplyFile& file, const ReaderOptions& options) {
-  PacketNeed need;
-  ReaderState state;
-  Reply reply;
-  const std::uint32_t blocks = file.headers.SizeInRecords();
-  while (MoreReplies(state, file.headers)) {
-    const std::int64_t header = static_cast<std::int64_t>(state.HeaderRecord) + state.BlockCount;
-    qwk::QwkBlock block;
-    file.headers.Seek(static_cast<std::uint32_t>(header - 1));
-    file.headers.Read(block);
-    const std::int16_t count = ParseBlockCount(qwk::QwkHeaderBlock::Decode(block).QwkBlockCount);
-    if (count < 1) break;
-    ++need.replies;
-    if (header - 1 + count > static_cast<std::int64_t>(blocks)) {
-      ++need.base.messages;
-      need.base.text_records += kMostRecordsOfOneReply;
-      break;
-    }
-    ReadReply(state, file, options, reply);
-    if (state.ImportAborted) break;
-    if (PrepareReply(board, rules, reply).outcome != PostOutcome::kPosted) continue;
-    ++need.base.messages;
-    need.base.text_records += board::TextRecordCount(reply.text.Text());
-  }
-  return need;
-}
-
-void ReportNothingPosted(const std::string& line, const std::string& detail = {}) {
-  screen::ConsoleWriteLine("\a" + line);
-  if (!detail.empty()) screen::ConsoleWriteLine(detail);
-  screen::Pause(kNotPostedPauseMs);
-}
-
-// Whether the packet may be posted at all: not more replies than /MAX:
-// allows, and room in the base for every one of them. A refusal is shown.
-bool PacketFits(const ImportOptions& s, board::BoardSession& board, const PacketNeed& need) {
-  if (s.MaxReplies && need.replies > *s.MaxReplies) {
-    ReportNothingPosted(s.RepFileName + " holds more than " + std::to_string(*s.MaxReplies) +
-                        " replies: no reply posted");
-    return false;
-  }
-  const board::BaseFill fill = board::ReadBaseFill(board);
-  if (!board::BaseHolds(fill, need.base)) {
-    ReportNothingPosted("Message base too full for " + s.RepFileName + ": no reply posted",
-                        BaseFillLine(fill));
-    return false;
-  }
-  return true;
-}
-
 // The fingerprint of the reply last read: its header block and text blocks
 // as they stand in the reply file, so that the same reply sent again is
 // known and two different ones never are taken for each other. A reply the
@@ -205,36 +156,214 @@ class ReplyFingerprints {
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint32_t> copies_;
 };
 
-// Reads and posts every reply of the file, once the packet is known to fit.
+struct PacketNeed {
+  std::uint32_t replies = 0;  // every reply in the file, posted or not
+  board::BaseNeed base;       // of the replies that would be posted, less those posted before
+};
+
+// Called for each reply the quiet walk finds: made ready (prepared), or null
+// where the reader would report damage, which ends the walk; past_end: the
+// damage is blocks that run past the file's end.
+using QuietStep = std::function<void(std::uint32_t block, const Reply& reply,
+                                     const PreparedReply* prepared, bool past_end)>;
+
+// Reads the replies of the file after the one `state` stands at, and makes
+// each ready as the posting will, writing and showing nothing: where the
+// reader would report damage, it is seen before anything is read of it.
+// With posted, a reply that journal has as posted (by its fingerprint, taken
+// as the posting pass takes it) is passed over without a step.
+void WalkRepliesQuietly(board::BoardSession& board, const PostingRules& rules,
+                        const ReplyFile& file, const ReaderOptions& options, ReaderState state,
+                        const QuietStep& step, const board::PostingJournal* posted = nullptr) {
+  Reply reply;
+  ReplyFingerprints fingerprints;
+  const std::uint32_t blocks = file.headers.SizeInRecords();
+  while (MoreReplies(state, file.headers)) {
+    const std::int64_t header = static_cast<std::int64_t>(state.HeaderRecord) + state.BlockCount;
+    file.headers.Seek(static_cast<std::uint32_t>(header - 1));
+    file.headers.Read(reply.header_block);
+    const std::int16_t count =
+        ParseBlockCount(qwk::QwkHeaderBlock::Decode(reply.header_block).QwkBlockCount);
+    const auto block = static_cast<std::uint32_t>(header);
+    if (count < 1 || header - 1 + count > static_cast<std::int64_t>(blocks)) {
+      step(block, reply, nullptr, count >= 1);
+      return;
+    }
+    ReadReply(state, file, options, reply);
+    if (state.ImportAborted) return;
+    if (posted != nullptr && posted->FindPosted(fingerprints.Of(state, file.texts))) continue;
+    const PreparedReply prepared = PrepareReply(board, rules, reply);
+    step(block, reply, &prepared, false);
+  }
+}
+
+// Works out, before anything is posted, what the replies of the file need of
+// the base; with posted, less what the replies that journal has as posted
+// would need. Where the reader would report damage the measuring stops
+// without a word, and the posting pass then reports it; a last reply whose
+// blocks run past the file's end counts as the longest a reply can be.
+PacketNeed MeasureReplies(board::BoardSession& board, const PostingRules& rules,
+                          const ReplyFile& file, const ReaderOptions& options,
+                          const board::PostingJournal* posted = nullptr) {
+  PacketNeed need;
+  WalkRepliesQuietly(
+      board, rules, file, options, {},
+      [&](std::uint32_t, const Reply& reply, const PreparedReply* prepared, bool past_end) {
+        if (prepared == nullptr && !past_end) return;
+        ++need.replies;
+        if (prepared == nullptr) {
+          ++need.base.messages;
+          need.base.text_records += kMostRecordsOfOneReply;
+        } else if (prepared->outcome == PostOutcome::kPosted) {
+          ++need.base.messages;
+          need.base.text_records += board::TextRecordCount(reply.text.Text());
+        }
+      },
+      posted);
+  return need;
+}
+
+// The replies the journal has as posted, writing nothing: looked at under one
+// hold of the lock, or without it in a check-only run, which takes none.
+// False when the lock cannot be had.
+bool LookAtPostedReplies(const ImportOptions& s, board::BoardSession& board,
+                         board::PostingJournal& posted) {
+  if (s.CheckOnly) {
+    posted.Look(board);
+    return true;
+  }
+  if (!board::LockMessageBase(board)) return false;
+  posted.Look(board);
+  board::UnlockMessageBase(board);
+  return true;
+}
+
+// What the packet needs of the base. A packet the base cannot take whole may
+// be one run before, its replies posted in part: it is measured again
+// without those the journal has as posted. Only then, so that a packet that
+// fits never waits for the lock here.
+PacketNeed PacketNeedOf(const ImportOptions& s, board::BoardSession& board,
+                        const PostingRules& rules, const ReplyFile& file,
+                        const ReaderOptions& options) {
+  const PacketNeed need = MeasureReplies(board, rules, file, options);
+  if (board::BaseHolds(board::ReadBaseFill(board), need.base)) return need;
+  board::PostingJournal posted;
+  if (!LookAtPostedReplies(s, board, posted)) return need;
+  return MeasureReplies(board, rules, file, options, &posted);
+}
+
+// Enters a reply in the report as soon as it is judged, and what it says of
+// the run's end with it, so that a run ended early reports what it did: the
+// base busy (worth trying again later) over damage in the reply file.
+void Enter(report::RunReport& report, report::ReplyReported entry) {
+  if (entry.Reason == refusal::kBaseBusy) {
+    report.Outcome = report::RunOutcome::kBaseBusy;
+  } else if (entry.Verdict == report::ReplyVerdict::kCorrupt &&
+             report.Outcome != report::RunOutcome::kBaseBusy) {
+    report.Outcome = report::RunOutcome::kCorruptPacket;
+  }
+  report.Import.Replies.push_back(std::move(entry));
+}
+
+// Enters the replies after the one `state` stands at in the report as not
+// posted, for `reason` (refusal_words.h): a reply for no area as that, one
+// refused on its own as that, and the damage that ends the file as corrupt.
+void ReportUnposted(board::BoardSession& board, const PostingRules& rules, const ReplyFile& file,
+                    const ReaderOptions& options, const ReaderState& state, std::string_view reason,
+                    report::RunReport& report) {
+  WalkRepliesQuietly(
+      board, rules, file, options, state,
+      [&](std::uint32_t block, const Reply& reply, const PreparedReply* prepared, bool) {
+        report::ReplyReported entry = ReplyEntry(block, reply, prepared);
+        if (prepared == nullptr) {
+          entry.Verdict = report::ReplyVerdict::kCorrupt;
+        } else if (prepared->outcome == PostOutcome::kPosted) {
+          entry.Verdict = report::ReplyVerdict::kRefused;
+          entry.Reason = reason;
+        } else {
+          SetVerdict(entry, prepared->outcome, {.prepared = *prepared}, false);
+        }
+        Enter(report, std::move(entry));
+      });
+}
+
+void ReportNothingPosted(const std::string& line, const std::string& detail = {}) {
+  screen::ConsoleWriteLine("\a" + line);
+  if (!detail.empty()) screen::ConsoleWriteLine(detail);
+  screen::Pause(kNotPostedPauseMs);
+}
+
+// Why the packet may not be posted at all (refusal_words.h), shown; empty
+// when it may: not more replies than /MAX: allows, and room in the base for
+// every one of them.
+std::string_view PacketRefusal(const ImportOptions& s, board::BoardSession& board,
+                               const PacketNeed& need) {
+  if (s.MaxReplies && need.replies > *s.MaxReplies) {
+    ReportNothingPosted(s.RepFileName + " holds more than " + std::to_string(*s.MaxReplies) +
+                        " replies: no reply posted");
+    return refusal::kMaxReplies;
+  }
+  const board::BaseFill fill = board::ReadBaseFill(board);
+  if (!board::BaseHolds(fill, need.base)) {
+    ReportNothingPosted("Message base too full for " + s.RepFileName + ": no reply posted",
+                        BaseFillLine(fill));
+    return refusal::kNoRoom;
+  }
+  return {};
+}
+
+// Reads and posts every reply of the file, once the packet is known to fit;
+// with /V judges each one instead, posting nothing. Each reply goes into the
+// report as it is done, and the replies a stop leaves unread after it.
 // False when a reply that could be read was left unposted (no such area, not
 // the uploader's to post, no room, or the base stayed busy): the packet then
 // still holds something the board has not got. A corrupt reply file ends
 // the loop as well, but what follows the damage is lost either way, so it
 // does not count here.
 bool PostAllReplies(const ImportOptions& s, board::BoardSession& board,
-                    const board::UserSession* uploader, platform::TypedFile& headers,
-                    platform::TypedFile& texts, const std::string& base) {
+                    const board::UserSession* uploader, const ReplyFile& file,
+                    report::RunReport& report) {
   const ReaderOptions options = OptionsFrom(s);
   const PostingRules rules{.mark_echo_exported = s.MarkEchoExported, .uploader = uploader};
-  const ReplyFile file{headers, texts, base};
-  if (!PacketFits(s, board, MeasureReplies(board, rules, file, options))) return false;
+  if (const std::string_view refusal =
+          PacketRefusal(s, board, PacketNeedOf(s, board, rules, file, options));
+      !refusal.empty()) {
+    ReportUnposted(board, rules, file, options, {}, refusal, report);
+    return false;
+  }
+  std::optional<CheckedBase> checked;
+  if (s.CheckOnly) LookAtBase(board, checked.emplace());
   ReaderState state;
   Reply reply;
   bool all_posted = true;
   std::uint32_t passed_over = 0;
   ReplyFingerprints fingerprints;
-  while (MoreReplies(state, headers)) {
+  while (MoreReplies(state, file.headers)) {
     ReadReply(state, file, options, reply);
-    if (state.ImportAborted) break;
-    const PostOutcome outcome = PostReply(board, rules, reply, fingerprints.Of(state, texts));
+    const auto block = static_cast<std::uint32_t>(state.HeaderRecord);
+    if (state.ImportAborted) {
+      report::ReplyReported entry = ReplyEntry(block, reply, nullptr);
+      entry.Verdict = report::ReplyVerdict::kCorrupt;
+      Enter(report, std::move(entry));
+      break;
+    }
+    const board::ReplyFingerprint fingerprint = fingerprints.Of(state, file.texts);
+    PostingResult result;
+    const PostOutcome outcome = checked
+                                    ? CheckReply(board, rules, reply, fingerprint, *checked, result)
+                                    : PostReply(board, rules, reply, fingerprint, &result);
+    report::ReplyReported entry = ReplyEntry(block, reply, &result.prepared);
+    SetVerdict(entry, outcome, result, reply.TextCut);
+    Enter(report, std::move(entry));
     if (outcome == PostOutcome::kAlreadyPosted) {
       ++passed_over;
       continue;
     }
     if (outcome != PostOutcome::kPosted) all_posted = false;
-    if (outcome == PostOutcome::kBaseBusy || outcome == PostOutcome::kBaseFull ||
-        outcome == PostOutcome::kBaseOutOfStep)
+    if (const std::string_view stop = StopReason(outcome); !stop.empty()) {
+      ReportUnposted(board, rules, file, options, state, stop, report);
       break;
+    }
   }
   if (passed_over > 0) {
     screen::ConsoleWriteLine(std::to_string(passed_over) +
@@ -251,39 +380,51 @@ std::string WorkDirectoryPath() {
 }
 
 void ImportReplies(const ImportOptions& s, board::BoardSession& board,
-                   const board::UserSession* uploader, [[maybe_unused]] report::RunReport& report) {
+                   const board::UserSession* uploader, report::RunReport& report) {
+  report.Import.PacketPath = s.RepFileName;
   ShowSettings(s);
   const std::string base = archiver::PacketBaseName(s.RepFileName);
   const std::string work_dir = WorkDirectoryPath();
   const std::string reply_file = work_dir + "\\" + base + ".MSG";
+  // A packet that cannot be unpacked, or whose reply file cannot be opened,
+  // is reported as corrupt: nothing of it could be read.
   if (!PrepareWorkDirectory(work_dir)) {
+    report.Outcome = report::RunOutcome::kCorruptPacket;
     ReportUnopenedReplyFile(reply_file);
     return;
   }
-  if (!archiver::UnpackReplyPacket(s.RepFileName)) return;
+  if (!archiver::UnpackReplyPacket(s.RepFileName)) {
+    report.Outcome = report::RunOutcome::kCorruptPacket;
+    return;
+  }
 
   platform::TypedFile headers(reply_file, qwk::kQwkBlockSize);
   if (headers.Open() != platform::kDosOk) {
+    report.Outcome = report::RunOutcome::kCorruptPacket;
     ReportUnopenedReplyFile(reply_file);
     return;
   }
   platform::TypedFile texts(reply_file, qwk::kQwkBlockSize);
   const int code = texts.Open();
   if (code != platform::kDosOk) platform::RunTimeError(code, reply_file, "cannot open the file");
+  const ReplyFile file{headers, texts, base};
 
   bool all_posted = false;
   if (!s.UploaderName.empty() && uploader == nullptr) {
     ReportNothingPosted(text::CapitaliseName(s.UploaderName) +
                         " not found in user file: no reply posted");
+    ReportUnposted(board, {.mark_echo_exported = s.MarkEchoExported}, file, OptionsFrom(s), {},
+                   refusal::kUploaderNotFound, report);
   } else {
-    all_posted = PostAllReplies(s, board, uploader, headers, texts, base);
+    all_posted = PostAllReplies(s, board, uploader, file, report);
   }
   headers.Close();
   texts.Close();
 
-  if (s.DeleteRepFile) {
+  if (s.DeleteRepFile && !s.CheckOnly) {
     if (all_posted) {
       EraseOrEnd(s.RepFileName);
+      report.Import.PacketErased = true;
     } else {
       screen::ConsoleWriteLine("\a" + s.RepFileName + " kept: not every reply in it was posted");
       screen::Pause(kPacketKeptPauseMs);

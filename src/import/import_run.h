@@ -26,6 +26,18 @@
 // that cannot be made is reported as a reply file that cannot be opened,
 // before anything is unpacked. A file or directory that cannot be erased or
 // removed ends the program as a run-time error.
+//
+// With /V (ImportOptions::CheckOnly) the run goes the same way, unpacking
+// included, but judges each reply instead of posting it (reply_check.h):
+// nothing of the base, the journal or the pending lists changes, and the
+// packet stays whatever /K says.
+//
+// Every reply read goes into the report as it is done, with its verdict;
+// those a stop or a refusal of the whole packet leaves unposted are read
+// quietly and entered after it. The report's outcome becomes base-busy when
+// the lock could not be had for a posting, else corrupt-packet when the
+// reply file was damaged or the packet could not be unpacked or its reply
+// file opened; otherwise it is left as the caller set it.
 #pragma once
 
 #include <string>

@@ -1,6 +1,7 @@
 #include "import/reply_posting.h"
 
 #include <string>
+#include <utility>
 
 #include "board/area_files.h"
 #include "board/area_rights.h"
@@ -9,6 +10,8 @@
 #include "board/msgbase_reader.h"
 #include "board/region_lock.h"
 #include "import/origin_line.h"
+#include "import/posting_lines.h"
+#include "import/refusal_words.h"
 #include "import/reply_header.h"
 #include "platform/clock.h"
 #include "screen/screen.h"
@@ -17,39 +20,8 @@
 namespace importer {
 namespace {
 
-constexpr std::size_t kNameColumn = 27;
-constexpr std::size_t kSubjectShown = 25;
 constexpr std::uint8_t kOriginLineOption = 0x01;
 constexpr std::size_t kQwkNameWidth = 25;  // the From field of a header block
-
-std::string Padded(std::string s, std::size_t width) {
-  if (s.size() < width) s.resize(width, ' ');
-  return s;
-}
-
-std::string_view KindName(std::uint8_t kind) {
-  if (kind == board::kAreaEchomail) return " Echomail";
-  if (kind == board::kAreaNetmail) return " NetMail";
-  return " Local Mail";
-}
-
-void ShowProgress(const board::MsgHeader& h, const board::AreaRecord& area, int area_number,
-                  std::uint8_t kind) {
-  // Names, subject and area name come from the reply and the area file:
-  // shown as data, every byte as its glyph.
-  screen::ConsoleWrite("Posting message #" +
-                       std::to_string(static_cast<std::int16_t>(h.MsgNumber())) + " to ");
-  screen::ConsoleWriteData(area.AreaName());
-  screen::ConsoleWriteLine(" - Board " + std::to_string(area_number) + std::string(KindName(kind)));
-  screen::ConsoleWriteData(Padded(h.FromName(), kNameColumn) + Padded(h.ToName(), kNameColumn) +
-                           text::Cut(h.Subject(), kSubjectShown));
-  screen::ConsoleWriteLine();
-}
-
-void ReportNotPosted(const std::string& line) {
-  screen::ConsoleWriteLine("\a" + line);
-  screen::Pause(kNotPostedPauseMs);
-}
 
 PreparedReply NotPosted(PostOutcome outcome, std::string line) {
   PreparedReply p;
@@ -63,21 +35,30 @@ PreparedReply NoSuchArea(int area_number) {
                                                  " is no message area: reply not posted");
 }
 
-PreparedReply Refused(const board::AreaRecord& area, std::string_view reason) {
-  return NotPosted(PostOutcome::kRefused,
-                   "Reply to " + area.AreaName() + " not posted: " + std::string(reason));
+struct Refusal {
+  std::string_view line;  // empty: not refused
+  std::string_view word;  // refusal_words.h
+};
+
+// The reply keeps its area, which the report names.
+PreparedReply Refused(PreparedReply p, const Refusal& refusal) {
+  p.outcome = PostOutcome::kRefused;
+  p.refusal = "Reply to " + p.area.AreaName() + " not posted: " + std::string(refusal.line);
+  p.reason = refusal.word;
+  return p;
 }
 
 // Why the uploader may not post this reply into the area; empty when he may.
-std::string_view UploaderRefusal(const board::AreaRecord& area, const board::UserRecord& user,
-                                 const qwk::QwkHeaderBlock& block) {
+Refusal UploaderRefusal(const board::AreaRecord& area, const board::UserRecord& user,
+                        const qwk::QwkHeaderBlock& block) {
   const board::AreaRefusal refusal = board::WriteRefusal(area, user);
-  if (refusal != board::AreaRefusal::kNone) return board::RefusalReason(refusal);
+  if (refusal != board::AreaRefusal::kNone)
+    return {board::RefusalReason(refusal), refusal::kNotUploadersArea};
   // Posted in public, a private reply would show what its writer meant for
   // one reader only.
   const bool private_reply = block.QwkStatus == '*' || block.QwkStatus == '+';
   if (private_reply && area.AreaPrivacy() == board::kAreaPublicOnly)
-    return "private reply, public area";
+    return {"private reply, public area", refusal::kPrivateInPublicArea};
   return {};
 }
 
@@ -119,12 +100,6 @@ bool DestinationFromRepliedMessage(board::BoardSession& b, int area_number,
 
 }  // namespace
 
-std::string BaseFillLine(const board::BaseFill& fill) {
-  return "Base full (#" + std::to_string(fill.high_msg_number) + " of " +
-         std::to_string(board::kHighestMsgNumber) + ", " + std::to_string(fill.text_records) +
-         " of " + std::to_string(board::kMaxBaseRecords) + " text records): needs packing";
-}
-
 PreparedReply PrepareReply(board::BoardSession& b, const PostingRules& rules, Reply& reply) {
   const qwk::QwkHeaderBlock block = qwk::QwkHeaderBlock::Decode(reply.header_block);
 
@@ -138,8 +113,8 @@ PreparedReply PrepareReply(board::BoardSession& b, const PostingRules& rules, Re
   const board::AreaRecord& area = p.area;
   if (area.AreaName().empty()) return NoSuchArea(area_number);  // an unused area slot
   if (rules.uploader != nullptr) {
-    const std::string_view refusal = UploaderRefusal(area, rules.uploader->user, block);
-    if (!refusal.empty()) return Refused(area, refusal);
+    const Refusal refusal = UploaderRefusal(area, rules.uploader->user, block);
+    if (!refusal.line.empty()) return Refused(std::move(p), refusal);
   }
   p.kind = b.areas[area_number].AreaKind();
   const board::BoardConfig::NetAddress address = board::AreaAddress(b.config, area);
@@ -156,7 +131,8 @@ PreparedReply PrepareReply(board::BoardSession& b, const PostingRules& rules, Re
                             .whole_to = reply.WholeTo});
   if (p.kind == board::kAreaNetmail && !ParseNetDestination(reply.text.Chunk(1)) &&
       !DestinationFromRepliedMessage(b, area_number, p.header)) {
-    return Refused(area, "no NET> line, no message replied to");
+    return Refused(std::move(p),
+                   {"no NET> line, no message replied to", refusal::kNoNetDestination});
   }
   if (rules.uploader != nullptr)
     p.header.ReplaceFromName(UploaderName(area, rules.uploader->user, block));
@@ -184,8 +160,12 @@ board::PendingKind PendingKindOf(std::uint8_t kind) {
 }  // namespace
 
 PostOutcome PostReply(board::BoardSession& b, const PostingRules& rules, Reply& reply,
-                      const std::optional<board::ReplyFingerprint>& fingerprint) {
-  const PreparedReply p = PrepareReply(b, rules, reply);
+                      const std::optional<board::ReplyFingerprint>& fingerprint,
+                      PostingResult* result) {
+  PostingResult own;
+  PostingResult& r = result != nullptr ? *result : own;
+  r.prepared = PrepareReply(b, rules, reply);
+  const PreparedReply& p = r.prepared;
   if (p.outcome != PostOutcome::kPosted) {
     ReportNotPosted(p.refusal);
     return p.outcome;
@@ -206,12 +186,8 @@ PostOutcome PostReply(board::BoardSession& b, const PostingRules& rules, Reply& 
     if (const std::optional<std::uint16_t> number = journal.FindPosted(*fingerprint)) {
       journal.Close();
       board::UnlockMessageBase(b);
-      // A packet sent again is normal: said without a bell or a pause.
-      screen::ConsoleWrite("Reply to ");
-      screen::ConsoleWriteData(p.area.AreaName());
-      screen::ConsoleWriteLine(" already posted as message #" +
-                               std::to_string(static_cast<std::int16_t>(*number)) +
-                               ": passed over");
+      r.msg_number = *number;
+      ReportAlreadyPosted(p.area, *number);
       return PostOutcome::kAlreadyPosted;
     }
   }
@@ -219,9 +195,7 @@ PostOutcome PostReply(board::BoardSession& b, const PostingRules& rules, Reply& 
   if (!out_of_step.empty()) {
     journal.Close();
     board::UnlockMessageBase(b);
-    screen::ConsoleWriteLine("\aMessage base out of step:");
-    screen::ConsoleWriteLine(out_of_step);
-    ReportNotPosted("Reply to " + p.area.AreaName() + " not posted, import stopped");
+    ReportOutOfStep(out_of_step, p.area);
     return PostOutcome::kBaseOutOfStep;
   }
   // Checked under the lock: other nodes may have filled the base since the
@@ -230,18 +204,16 @@ PostOutcome PostReply(board::BoardSession& b, const PostingRules& rules, Reply& 
   if (!board::BaseHolds(fill, {.messages = 1, .text_records = board::TextRecordCount(text)})) {
     journal.Close();
     board::UnlockMessageBase(b);
-    screen::ConsoleWriteLine("\aMessage base full: reply to " + p.area.AreaName() +
-                             " not posted, import stopped");
-    screen::ConsoleWriteLine(BaseFillLine(fill));
-    screen::Pause(kNotPostedPauseMs);
+    ReportBaseFull(fill, p.area);
     return PostOutcome::kBaseFull;
   }
-  board::AppendMessage(
+  const board::AppendedMessage appended = board::AppendMessage(
       b, header, text,
       [&](const board::MsgHeader& numbered) {
-        ShowProgress(numbered, p.area, p.area_number, p.kind);
+        ShowProgress("Posting message #", numbered, p.area, p.area_number, p.kind);
       },
       {.pending = PendingKindOf(p.kind), .fingerprint = fingerprint, .journal = &journal});
+  r.msg_number = appended.msg_number;
   journal.Close();
   board::UnlockMessageBase(b);
   return PostOutcome::kPosted;

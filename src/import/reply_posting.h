@@ -28,11 +28,10 @@
 #include "board/board_session.h"
 #include "board/msgbase_append.h"
 #include "board/posting_journal.h"
+#include "import/posting_lines.h"
 #include "import/reply_reader.h"
 
 namespace importer {
-
-inline constexpr std::uint32_t kNotPostedPauseMs = 2500;
 
 enum class PostOutcome {
   kPosted,
@@ -50,10 +49,12 @@ struct PostingRules {
 };
 
 // A reply made ready for the base: its area, and its header composed, its
-// text with the origin line in place; or why it is not to be posted.
+// text with the origin line in place; or why it is not to be posted (a
+// refused reply still names its area).
 struct PreparedReply {
   PostOutcome outcome = PostOutcome::kPosted;  // kPosted, kNoSuchArea or kRefused
   std::string refusal;                         // the line that says why, without the bell
+  std::string_view reason;                     // kRefused: its word (refusal_words.h)
   int area_number = 0;
   board::AreaRecord area;
   std::uint8_t kind = 0;
@@ -65,15 +66,20 @@ struct PreparedReply {
 // packet needs of the base. The origin line goes into reply.text.
 PreparedReply PrepareReply(board::BoardSession& board, const PostingRules& rules, Reply& reply);
 
-// How full the base is and that it needs packing, for the line of a packet
-// or a reply the base has no room for.
-std::string BaseFillLine(const board::BaseFill& fill);
+// What became of a reply, for the run report: how it was made ready, and
+// the number it got or had.
+struct PostingResult {
+  PreparedReply prepared;
+  std::uint16_t msg_number = 0;  // kPosted and kAlreadyPosted
+};
 
 // Posts the reply last read into the board's base; its text gets the origin
 // line in place. With a fingerprint (of the reply's own blocks in the reply
 // file), a reply the posting journal has as posted already is passed over
 // with a line that says so, and the fingerprint is kept with the posting.
+// With a result, what became of the reply is put there.
 PostOutcome PostReply(board::BoardSession& board, const PostingRules& rules, Reply& reply,
-                      const std::optional<board::ReplyFingerprint>& fingerprint = {});
+                      const std::optional<board::ReplyFingerprint>& fingerprint = {},
+                      PostingResult* result = nullptr);
 
 }  // namespace importer

@@ -94,6 +94,7 @@ bool ReadTextBlocks(const ReaderState& state, const ReplyFile& file,
     }
     cut = !filler.Add(qwk_text);
   }
+  out.TextCut = filler.WasCut();
   // A text cut as too long has lost its last lines with the rest.
   if (!cut) {
     out.TearLineSeen = FindClosingTrailer(qwk_text).found;
@@ -122,6 +123,7 @@ void ReadReply(ReaderState& state, const ReplyFile& file, const ReaderOptions& o
   out.ClosingOriginAddress.clear();
   out.WholeSubject.clear();
   out.WholeTo.clear();
+  out.TextCut = false;
   state.HeaderRecord += state.BlockCount;
   file.headers.Seek(static_cast<std::uint32_t>(state.HeaderRecord - 1));
   if (!ReadNextBlock(file.headers, out.header_block)) {

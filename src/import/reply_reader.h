@@ -57,6 +57,8 @@ struct Reply {
   // empty when there were none.
   std::string WholeSubject;
   std::string WholeTo;
+  // The text was cut as too long: the too-long marker ends it.
+  bool TextCut = false;
 };
 
 // The reply file as the reader uses it: opened twice with 128-byte records,

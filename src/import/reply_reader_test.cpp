@@ -224,7 +224,9 @@ TEST_F(ReplyReaderTest, OverLongReplyIsCutAndTheNextOneStillFound) {
     EXPECT_EQ(replies[0].text.Chunk(99), kTooLongMarker);
     EXPECT_FALSE(replies[0].TearLineSeen);
     EXPECT_EQ(replies[0].ClosingOriginAddress, "");
+    EXPECT_TRUE(replies[0].TextCut);
     EXPECT_EQ(replies[1].text.Text(), "after");
+    EXPECT_FALSE(replies[1].TextCut);
   }
 }
 

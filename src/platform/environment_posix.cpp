@@ -22,6 +22,10 @@ std::vector<std::string> HostArguments(int argc, const char* const* argv) {
   return args;
 }
 
+char PathListSeparator() {
+  return ':';
+}
+
 std::string ProgramDirectory() {
   char buf[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);

@@ -30,6 +30,10 @@ std::vector<std::string> HostArguments(int /*argc*/, const char* const* /*argv*/
   return args;
 }
 
+char PathListSeparator() {
+  return ';';
+}
+
 std::string ProgramDirectory() {
   std::wstring buf(MAX_PATH, L'\0');
   for (;;) {

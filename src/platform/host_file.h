@@ -30,6 +30,11 @@ int HostOpenFile(const std::string& host_path, HostOpen how, HostFile& file);
 // 5 for an entry that is no plain file.
 int HostOpenOutput(const std::string& host_path, bool append, HostFile& file, std::uint64_t& size);
 
+// Read-only, for bytes that are checked rather than trusted: a plain file,
+// never through a link in the name's last place. size gets the file's size.
+// 5 for a link (dangling or not), a directory or a device.
+int HostOpenInput(const std::string& host_path, HostFile& file, std::uint64_t& size);
+
 void HostCloseFile(HostFile file);
 // 0, or 101 when what was written could not be made safe.
 int HostCloseOutput(HostFile file);

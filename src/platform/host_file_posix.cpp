@@ -67,6 +67,19 @@ int HostOpenOutput(const std::string& host_path, bool append, HostFile& file, st
   return kDosOk;
 }
 
+int HostOpenInput(const std::string& host_path, HostFile& file, std::uint64_t& size) {
+  const int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) return errno == ELOOP ? kDosAccessDenied : DosOpenError(host_path, errno);
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return kDosAccessDenied;
+  }
+  file = fd;
+  size = static_cast<std::uint64_t>(st.st_size);
+  return kDosOk;
+}
+
 void HostCloseFile(HostFile file) {
   ::close(Fd(file));
 }

@@ -112,6 +112,22 @@ int HostOpenOutput(const std::string& host_path, bool append, HostFile& file, st
   return kDosOk;
 }
 
+int HostOpenInput(const std::string& host_path, HostFile& file, std::uint64_t& size) {
+  HANDLE h =
+      ::CreateFileW(WidePath(host_path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return DosErrorFromWin32(::GetLastError());
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!IsDiskFile(h) || IsLinkHandle(h) || !::GetFileInformationByHandle(h, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    ::CloseHandle(h);
+    return kDosAccessDenied;
+  }
+  file = FromHandle(h);
+  size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  return kDosOk;
+}
+
 void HostCloseFile(HostFile file) {
   ::CloseHandle(Handle(file));
 }

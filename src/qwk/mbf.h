@@ -12,9 +12,15 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace qwk {
 
 std::array<std::uint8_t, 4> MbfSingle(std::uint32_t n);
+
+// The whole number an MBF single in file order holds, read back with integer
+// shifts as MbfSingle writes it; nullopt for a negative number, one with a
+// fraction, or one of 2^32 or more, none of which is a block number.
+std::optional<std::uint32_t> MbfSingleValue(const std::array<std::uint8_t, 4>& bytes);
 
 }  // namespace qwk

@@ -44,5 +44,22 @@ TEST(MbfSingleTest, NumbersBelow2To24AreExact) {
   }
 }
 
+TEST(MbfSingleTest, ValueReadsBackEveryWrittenNumber) {
+  for (std::uint32_t n = 0; n < (1u << 24); n = n * 3 + 1)
+    EXPECT_EQ(MbfSingleValue(MbfSingle(n)), n);
+  EXPECT_EQ(MbfSingleValue(MbfSingle(0xFFFFFFFF)), 0xFFFFFF00u);  // low bits dropped on writing
+}
+
+TEST(MbfSingleTest, ValueRefusesWhatIsNoBlockNumber) {
+  const Bytes cases[] = {
+      {0x00, 0x00, 0x80, 0x81},  // -1
+      {0x00, 0x00, 0x00, 0x80},  // 0.5
+      {0x00, 0x00, 0x40, 0x81},  // 1.5
+      {0x00, 0x00, 0x00, 0xA1},  // 2^32
+      {0xFF, 0xFF, 0x7F, 0xFF},  // far beyond
+  };
+  for (const Bytes& b : cases) EXPECT_EQ(MbfSingleValue(b), std::nullopt) << int{b[3]};
+}
+
 }  // namespace
 }  // namespace qwk

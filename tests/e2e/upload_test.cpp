@@ -289,6 +289,35 @@ TEST_F(UploadTest, LastNumberIsThirtyTwoSevenSixtySeven) {
   EXPECT_TRUE(fs::exists(dir_ / "NORTHBBS.REP"));
 }
 
+// A packet run again near the base's limit, a reply added to it since (or
+// the rest of a run that stopped): the replies the journal has as posted need
+// no room, so the new one takes the last number and the others are passed
+// over. Without the journal's look the base would count three replies short.
+TEST_F(UploadTest, RepliesPostedBeforeNeedNoRoomInTheBase) {
+  board_.info.high = 32764;
+  WriteBoard();
+  const ReplySpec one = {.conference = kGeneral, .text = "one"};
+  const ReplySpec two = {.conference = kGeneral, .text = "two"};
+  MakePacket("NORTHBBS", {one, two});
+  ASSERT_EQ(Import({"/R", "/F:NORTHBBS"}).exit_code, 0);
+  MakePacket("NORTHBBS", {one, two, {.conference = kGeneral, .text = "three"}});
+  // The check-only run judges it the same way, and changes nothing.
+  const std::vector<std::string> before = Before();
+  fs::remove(log_);
+  ASSERT_EQ(Import({"/R", "/F:NORTHBBS", "/V"}).exit_code, 0);
+  EXPECT_FALSE(Has(StatusLines(), "too full")) << StatusLines();
+  for (std::size_t i = 0; i < before.size(); ++i)
+    EXPECT_EQ(ReadFile(dir_ / kBaseFiles[i]), before[i]) << "/V " << kBaseFiles[i];
+  fs::remove(log_);
+  ASSERT_EQ(Import({"/R", "/F:NORTHBBS", "/K"}).exit_code, 0);
+  board_.info.high.reset();
+  ExpectBase({Posted(kGeneral, 32765, "one"), Posted(kGeneral, 32766, "two"),
+              Posted(kGeneral, 32767, "three")});
+  EXPECT_FALSE(Has(StatusLines(), "too full")) << StatusLines();
+  EXPECT_TRUE(Has(StatusLines(), "2 replies were posted before: passed over")) << StatusLines();
+  EXPECT_FALSE(fs::exists(dir_ / "NORTHBBS.REP"));
+}
+
 TEST_F(UploadTest, NetmailWithoutNetLineGoesBackToTheMessageItAnswers) {
   WriteBoard();
   MakePacket("NORTHBBS",
