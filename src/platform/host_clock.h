@@ -9,5 +9,7 @@ namespace platform {
 
 LocalDateTime HostLocalNow();
 void HostSleepMs(std::uint32_t ms);
+// Seconds of real time from any fixed moment; safe in a signal handler.
+std::int64_t HostRealSeconds();
 
 }  // namespace platform

@@ -19,4 +19,10 @@ void HostSleepMs(std::uint32_t ms) {
   }
 }
 
+std::int64_t HostRealSeconds() {
+  struct timespec ts;
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec);
+}
+
 }  // namespace platform

@@ -14,4 +14,8 @@ void HostSleepMs(std::uint32_t ms) {
   ::Sleep(ms);
 }
 
+std::int64_t HostRealSeconds() {
+  return static_cast<std::int64_t>(::GetTickCount64() / 1000);
+}
+
 }  // namespace platform

@@ -13,6 +13,10 @@ namespace platform {
 // host takes them in one, so they are never interleaved with other output.
 void WriteToStandardOutput(std::string_view bytes);
 
+// The same for standard error: the notice that stands below the screen.
+// Both are safe to call from a signal handler on POSIX hosts (plain writes).
+void WriteToStandardError(std::string_view bytes);
+
 // Standard output is a terminal (on Windows: a console).
 bool StandardOutputIsTerminal();
 
@@ -25,10 +29,5 @@ bool PrepareTerminalOutput();
 // take escape sequences: cells drawn through the console's own calls, with
 // the same colours (Windows only; elsewhere nullptr, never asked for).
 std::unique_ptr<Display> MakeConsoleDisplay(bool mono);
-
-// From now on, an interrupt, hang-up or termination that ends the program as
-// the host's default does first writes the sequence to standard output. The
-// sequence must outlive the program.
-void LeaveTerminalOnInterrupt(std::string_view leave_sequence);
 
 }  // namespace platform

@@ -1,4 +1,3 @@
-#include <signal.h>
 #include <unistd.h>
 
 #include "platform/host_terminal.h"
@@ -6,26 +5,23 @@
 namespace platform {
 namespace {
 
-std::string_view g_leave_sequence;
-
-// An interrupt or hang-up ends the program as before, but leaves the
-// terminal's colours reset and the cursor below the screen.
-void LeaveOnSignal(int sig) {
-  [[maybe_unused]] auto n =
-      ::write(STDOUT_FILENO, g_leave_sequence.data(), g_leave_sequence.size());
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
+void WriteAllTo(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) return;
+    done += static_cast<std::size_t>(n);
+  }
 }
 
 }  // namespace
 
 void WriteToStandardOutput(std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
+  WriteAllTo(STDOUT_FILENO, bytes);
+}
+
+void WriteToStandardError(std::string_view bytes) {
+  WriteAllTo(STDERR_FILENO, bytes);
 }
 
 bool StandardOutputIsTerminal() {
@@ -38,16 +34,6 @@ bool PrepareTerminalOutput() {
 
 std::unique_ptr<Display> MakeConsoleDisplay(bool /*mono*/) {
   return nullptr;
-}
-
-void LeaveTerminalOnInterrupt(std::string_view leave_sequence) {
-  g_leave_sequence = leave_sequence;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    struct sigaction old_action;
-    if (::sigaction(sig, nullptr, &old_action) == 0 && old_action.sa_handler == SIG_DFL) {
-      ::signal(sig, LeaveOnSignal);
-    }
-  }
 }
 
 }  // namespace platform

@@ -13,8 +13,6 @@
 namespace platform {
 namespace {
 
-std::string_view g_leave_sequence;
-
 HANDLE Output() {
   return ::GetStdHandle(STD_OUTPUT_HANDLE);
 }
@@ -35,13 +33,6 @@ void WriteWide(HANDLE h, const std::wstring& text) {
     }
     done += n;
   }
-}
-
-// An interrupt or the console's closing ends the program as before, but
-// leaves the console's colours reset and the cursor below the screen.
-BOOL WINAPI LeaveOnBreak(DWORD /*event*/) {
-  WriteToStandardOutput(g_leave_sequence);
-  return FALSE;
 }
 
 // The screen model through the console's own calls, for a console that
@@ -121,8 +112,9 @@ class ConsoleDisplay : public Display {
 
 }  // namespace
 
-void WriteToStandardOutput(std::string_view bytes) {
-  const HANDLE out = Output();
+namespace {
+
+void WriteAllTo(HANDLE out, std::string_view bytes) {
   if (IsConsole(out)) {
     WriteWide(out, WideFromUtf8(bytes));
     return;
@@ -139,6 +131,16 @@ void WriteToStandardOutput(std::string_view bytes) {
   }
 }
 
+}  // namespace
+
+void WriteToStandardOutput(std::string_view bytes) {
+  WriteAllTo(Output(), bytes);
+}
+
+void WriteToStandardError(std::string_view bytes) {
+  WriteAllTo(::GetStdHandle(STD_ERROR_HANDLE), bytes);
+}
+
 bool StandardOutputIsTerminal() {
   return IsConsole(Output());
 }
@@ -153,11 +155,6 @@ bool PrepareTerminalOutput() {
 
 std::unique_ptr<Display> MakeConsoleDisplay(bool mono) {
   return std::make_unique<ConsoleDisplay>(mono);
-}
-
-void LeaveTerminalOnInterrupt(std::string_view leave_sequence) {
-  g_leave_sequence = leave_sequence;
-  ::SetConsoleCtrlHandler(LeaveOnBreak, TRUE);
 }
 
 }  // namespace platform

@@ -8,6 +8,7 @@
 #include "platform/charset.h"
 #include "platform/display.h"
 #include "platform/host_terminal.h"
+#include "platform/signal_end.h"
 
 namespace platform {
 namespace {
@@ -16,6 +17,17 @@ namespace {
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 constexpr char kLeaveSequence[] = "\x1b[0m\x1b[25;1H\r\n";
+
+// An interrupt or hang-up ends the program as before, but leaves the
+// terminal's colours reset and the cursor below the screen.
+void LeaveOnSignal(int /*signal*/) {
+  WriteToStandardOutput(std::string_view(kLeaveSequence, sizeof kLeaveSequence - 1));
+}
+
+void InstallLeaveHandlers() {
+  SetSignalEndLeave(LeaveOnSignal);
+  InstallSignalEnd();
+}
 
 void WriteAll(const std::string& s) {
   WriteToStandardOutput(s);
@@ -30,7 +42,7 @@ class TerminalDisplay : public Display {
     if (!started_) {
       out += "\x1b[0m\x1b[2J";
       started_ = true;
-      LeaveTerminalOnInterrupt(std::string_view(kLeaveSequence, sizeof kLeaveSequence - 1));
+      InstallLeaveHandlers();
     }
     int last_attr = -1;
     int next_col = -1, next_row = -1;
