@@ -25,7 +25,7 @@ skip() {
 start=$SECONDS
 [ "$(uname -s)" = Linux ] && [ "$(uname -m)" = x86_64 ] || skip "not an x86-64 Linux host"
 
-packages=(mingw-w64 g++-mingw-w64-x86-64-posix wine wine64 nasm googletest dpkg-dev groff-base bsdextrautils faketime zip unzip cmake ninja-build pkg-config)
+packages=(mingw-w64 nlohmann-json3-dev g++-mingw-w64-x86-64-posix wine wine64 nasm googletest dpkg-dev groff-base bsdextrautils faketime zip unzip cmake ninja-build pkg-config)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -48,7 +48,7 @@ prefix=$PWD/build-windows-deps/prefix
 # Libraries not built yet come from apt's source packages; without source
 # entries they are added, which needs root.
 built=1
-for pkg in zlib bzip2 libzip libisal; do [ -s "$prefix/.built-$pkg" ] || built=0; done
+for pkg in zlib bzip2 libzip libisal nlohmann_json; do [ -s "$prefix/.built-$pkg" ] || built=0; done
 if [ "$built" -eq 0 ] && [ -z "$(apt-cache showsrc libzip 2>/dev/null)" ] && [ "$(id -u)" -ne 0 ] &&
   ! sudo -n true 2>/dev/null; then
   skip "apt knows no source packages and there is no root to add the source entries"
@@ -69,7 +69,10 @@ wine cmd /c exit >/dev/null 2>&1 || true
 echo disable >"$WINEPREFIX/.update-timestamp"
 # A test that waits for something wine never does fails after its time
 # instead of holding up the test command.
-ctest --test-dir build-windows --output-on-failure -j "$jobs" --timeout 120
+# Tests that make symbolic links, which wine cannot, wait for a Windows form
+# of their own and are left out here by name.
+posix_only='^Crc32Test\.FileInPiecesAndRefusals$'
+ctest --test-dir build-windows --output-on-failure -j "$jobs" --timeout 120 -E "$posix_only"
 rm -rf build-windows/DeskMail
 cmake --install build-windows --prefix build-windows/DeskMail >/dev/null
 for f in deskmail.exe PKZIP.EXE PKUNZIP.EXE DESKMAIL.TXT; do

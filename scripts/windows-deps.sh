@@ -141,6 +141,20 @@ Libs: -L\${libdir} -lisal
 PC
 }
 
+# nlohmann_json, which the test side reads the run report with, is headers
+# only: the machine's own (nlohmann-json3-dev) serves the target as it is.
+if [ ! -s "$prefix/.built-nlohmann_json" ]; then
+  if [ -d /usr/include/nlohmann ] && [ -d /usr/share/cmake/nlohmann_json ]; then
+    mkdir -p "$prefix/include" "$prefix/share/cmake"
+    cp -r /usr/include/nlohmann "$prefix/include/"
+    cp -r /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
+    echo headers >"$prefix/.built-nlohmann_json"
+  else
+    echo "windows-deps: nlohmann-json3-dev is not installed; the tests need it" >&2
+    exit 1
+  fi
+fi
+
 # The order matters: libzip is built on zlib and bzip2.
 packages=(zlib bzip2 libzip libisal)
 missing=()
