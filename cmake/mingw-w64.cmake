@@ -22,8 +22,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES DESKMAIL_WINDOWS_PREFIX)
 # pkg-config looks only at the target's libraries, never the build
 # machine's own (which would link Linux libraries into a Windows program).
-set(ENV{PKG_CONFIG_LIBDIR} "${DESKMAIL_WINDOWS_PREFIX}/lib/pkgconfig:/usr/${mingw_prefix}/lib/pkgconfig")
-set(ENV{PKG_CONFIG_PATH} "")
+# The compiler checks read this file again without the prefix: they must
+# not take it out of the environment the configuration goes on with.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES DESKMAIL_WINDOWS_PREFIX)
+if(DESKMAIL_WINDOWS_PREFIX OR NOT DEFINED ENV{PKG_CONFIG_LIBDIR})
+  set(ENV{PKG_CONFIG_LIBDIR} "${DESKMAIL_WINDOWS_PREFIX}/lib/pkgconfig:/usr/${mingw_prefix}/lib/pkgconfig")
+  set(ENV{PKG_CONFIG_PATH} "")
+endif()
 
 # One self-contained .exe each: no mingw runtime DLLs to copy beside them.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

@@ -16,6 +16,10 @@
 #                     (30 by default) from a copy of its checked-in seed
 #                     corpus, all at once; a crash, leak or hang fails the run
 #                     and its input is kept in build-fuzz/fuzz-artifacts/.
+# Last the Windows stage, scripts/test-windows.sh: the Windows programs
+# cross-built with mingw-w64 (build-windows/, Release), their tests under
+# wine, and an export and an import compared with the Linux build's; it says
+# why and skips where it cannot run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -87,3 +91,5 @@ if command -v clang++ >/dev/null 2>&1; then
 else
   echo "test: clang++ not found: the fuzz targets are not run"
 fi
+
+bash scripts/test-windows.sh

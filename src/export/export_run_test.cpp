@@ -15,6 +15,7 @@
 #include "boardwriter/board_writer.h"
 #include "support/archiver_env.h"
 #include "support/board_fixture.h"
+#include "support/fake_program.h"
 #include "support/status_window.h"
 
 namespace exporter {
@@ -108,8 +109,8 @@ TEST_F(ExportRunTest, ABusyBaseIsWaitedForOnce) {
 // leaves LASTREAD.BBS and the headers as they were.
 TEST_F(ExportRunTest, NoPacketMovesNothing) {
   options_.UpdatePointers = true;
-  for (const char* archiver : {"exit 1", "exit 0"}) {
-    testsupport::WriteScript(PathDir() + "/PKZIP.EXE", archiver);
+  for (const int archiver : {1, 0}) {  // its exit code; it makes no packet either way
+    testsupport::WriteFakeProgram(PathDir() + "/PKZIP.EXE", {testsupport::fake::Exit(archiver)});
     const testsupport::Bytes headers = testsupport::ReadFileBytes(dir_ + "MSGHDR.BBS");
     const testsupport::Bytes last_read = testsupport::ReadFileBytes(dir_ + "LASTREAD.BBS");
     ASSERT_EQ(board::ReadLastRead(dir_, user_.user_record_number, user_.last_read), 0);

@@ -17,6 +17,7 @@
 #include "support/archiver_env.h"
 #include "support/board_fixture.h"
 #include "support/directory_bytes.h"
+#include "support/fake_program.h"
 #include "support/reply_packet.h"
 #include "support/run_program.h"
 #include "support/status_window.h"
@@ -63,7 +64,8 @@ class ImportRunBoardTest : public testsupport::BoardTest {
     testsupport::LoadTestBoardRecords(session, dir);
     saved_ = std::filesystem::current_path();
     ASSERT_EQ(platform::ChangeDirectory(dir), 0);
-    testsupport::WriteScript(dir + "PKUNZIP.EXE", "cp reply.src DM.WRK/NORTHBBS.MSG");
+    testsupport::WriteFakeProgram(dir + "PKUNZIP.EXE",
+                                  {testsupport::fake::Copy("reply.src", "DM.WRK/NORTHBBS.MSG")});
     testsupport::WriteFile(dir + "NORTHBBS.REP", "the packet");
     options_.RepFileName = "NORTHBBS.REP";
     options_.DeleteRepFile = true;
@@ -127,8 +129,9 @@ TEST_F(ImportRunBoardTest, LeftoversInTheWorkDirectoryAreRemoved) {
   std::filesystem::create_directory(dir + "DM.WRK");
   testsupport::WriteFile(dir + "DM.WRK/.PKUNZIP.$$$", "stale");
   testsupport::WriteFile(dir + "DM.WRK/OLDER.MSG", "stale");
-  testsupport::WriteScript(dir + "PKUNZIP.EXE",
-                           "cp reply.src DM.WRK/NORTHBBS.MSG; : > DM.WRK/.left.tmp");
+  testsupport::WriteFakeProgram(dir + "PKUNZIP.EXE",
+                                {testsupport::fake::Copy("reply.src", "DM.WRK/NORTHBBS.MSG"),
+                                 testsupport::fake::Touch("DM.WRK/.left.tmp")});
   ImportReplies(options_, session, nullptr, report_);
   EXPECT_EQ(File("MSGHDR.BBS").size(), 2u * 187);
   EXPECT_FALSE(std::filesystem::exists(dir + "DM.WRK"));

@@ -1,12 +1,9 @@
 #include "archive_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <string_view>
 
+#include "host_calls.h"
 #include "temporary_file.h"
 
 namespace archivers {
@@ -17,18 +14,18 @@ ArchiveFile::ArchiveFile(std::string path) : path_(std::move(path)), dir_(Direct
 
 ArchiveFile::~ArchiveFile() {
   DropTemporary();
-  if (read_fd_ >= 0) ::close(read_fd_);
+  if (read_fd_ >= 0) CloseFile(read_fd_);
   zip_error_fini(&error_);
 }
 
 bool ArchiveFile::Open() {
-  read_fd_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+  read_fd_ = OpenForReading(path_, true);
   if (read_fd_ < 0) return errno == ENOENT;
-  struct stat st;
-  if (::fstat(read_fd_, &st) != 0) return false;
-  size_ = static_cast<std::uint64_t>(st.st_size);
-  mode_ = st.st_mode & 07777;
-  mtime_ = st.st_mtime;
+  FileFacts facts;
+  if (!FactsOf(read_fd_, facts)) return false;
+  size_ = facts.size;
+  mode_ = facts.mode;
+  mtime_ = static_cast<std::time_t>(facts.mtime);
   return true;
 }
 
@@ -71,7 +68,7 @@ zip_int64_t ArchiveFile::Command(void* data, zip_uint64_t length, zip_source_cmd
     case ZIP_SOURCE_SEEK_WRITE:
       return SeekWrite(data, length);
     case ZIP_SOURCE_TELL_WRITE: {
-      const off_t at = ::lseek(write_fd_, 0, SEEK_CUR);
+      const long long at = Seek(write_fd_, 0, SEEK_CUR);
       return at < 0 ? Fail(ZIP_ER_TELL) : at;
     }
     case ZIP_SOURCE_COMMIT_WRITE:
@@ -81,7 +78,7 @@ zip_int64_t ArchiveFile::Command(void* data, zip_uint64_t length, zip_source_cmd
       return 0;
     case ZIP_SOURCE_REMOVE:
       // An archive left without members is no archive: it goes.
-      if (::unlink(path_.c_str()) != 0 && errno != ENOENT) return Fail(ZIP_ER_REMOVE);
+      if (!RemoveFile(path_) && errno != ENOENT) return Fail(ZIP_ER_REMOVE);
       return 0;
     case ZIP_SOURCE_ERROR:
       return zip_error_to_data(&error_, data, length);
@@ -113,7 +110,7 @@ zip_int64_t ArchiveFile::Read(void* data, zip_uint64_t length) {
   auto* bytes = static_cast<char*>(data);
   zip_uint64_t done = 0;
   while (done < length && read_at_ < size_) {
-    const ssize_t n = ::pread(read_fd_, bytes + done, length - done, static_cast<off_t>(read_at_));
+    const long long n = ReadAt(read_fd_, bytes + done, length - done, read_at_);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return Fail(ZIP_ER_READ);
     if (n == 0) break;
@@ -128,7 +125,7 @@ zip_int64_t ArchiveFile::BeginWrite() {
   if (write_fd_ < 0) return Fail(ZIP_ER_TMPOPEN);
   // The replacement keeps the old archive's permissions; a new one has a new
   // file's, as the umask leaves them.
-  if (read_fd_ >= 0 && ::fchmod(write_fd_, mode_) != 0) {
+  if (read_fd_ >= 0 && !KeepMode(write_fd_, mode_)) {
     const zip_int64_t failed = Fail(ZIP_ER_TMPOPEN);
     DropTemporary();
     return failed;
@@ -145,8 +142,7 @@ zip_int64_t ArchiveFile::Write(const void* data, zip_uint64_t length) {
 zip_int64_t ArchiveFile::SeekWrite(void* data, zip_uint64_t length) {
   const auto* seek = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &error_);
   if (seek == nullptr) return -1;
-  if (::lseek(write_fd_, static_cast<off_t>(seek->offset), seek->whence) < 0)
-    return Fail(ZIP_ER_SEEK);
+  if (Seek(write_fd_, seek->offset, seek->whence) < 0) return Fail(ZIP_ER_SEEK);
   return 0;
 }
 
@@ -154,23 +150,30 @@ zip_int64_t ArchiveFile::CommitWrite() {
   // On the disk before it takes the archive's name, so that a power cut
   // leaves the old archive or the whole new one.
   const bool synced = SyncFile(write_fd_);
-  const bool closed = ::close(write_fd_) == 0;
+  const bool closed = CloseFile(write_fd_) == 0;
   write_fd_ = -1;
-  if (synced && closed && ::rename(temp_path_.c_str(), path_.c_str()) == 0) {
+  // libzip has read the old members by now. Windows replaces no file that is
+  // still open, not even one opened with deleting shared, so the old archive
+  // is closed first.
+  if (read_fd_ >= 0) {
+    CloseFile(read_fd_);
+    read_fd_ = -1;
+  }
+  if (synced && closed && RenameReplacing(temp_path_, path_)) {
     ForgetTemporary();
     return 0;
   }
   const zip_int64_t failed = Fail(synced && closed ? ZIP_ER_RENAME : ZIP_ER_WRITE);
-  ::unlink(temp_path_.c_str());
+  RemoveFile(temp_path_);
   ForgetTemporary();
   return failed;
 }
 
 void ArchiveFile::DropTemporary() {
   if (write_fd_ < 0) return;
-  ::close(write_fd_);
+  CloseFile(write_fd_);
   write_fd_ = -1;
-  ::unlink(temp_path_.c_str());
+  RemoveFile(temp_path_);
   ForgetTemporary();
 }
 

@@ -6,7 +6,6 @@
 // the temporary and leaves the old archive (or none) as it was.
 #pragma once
 
-#include <sys/types.h>
 #include <zip.h>
 
 #include <cstdint>
@@ -48,7 +47,7 @@ class ArchiveFile {
   int read_fd_ = -1;  // -1 while there is no archive yet
   std::uint64_t size_ = 0;
   std::uint64_t read_at_ = 0;
-  mode_t mode_ = 0;  // the archive's permissions, kept by its replacement
+  unsigned mode_ = 0;  // the archive's permissions, kept by its replacement
   std::time_t mtime_ = 0;
   int write_fd_ = -1;
   std::string temp_path_;

@@ -1,9 +1,8 @@
 #include "command_line.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 
+#include "host_calls.h"
 #include "platform/charset.h"
 #include "platform/dos_path.h"
 
@@ -105,12 +104,11 @@ std::string ArchivePathOf(const CommandLine& line, std::string_view program, std
 }
 
 bool IsDirectory(const std::string& host_path) {
-  struct stat st;
-  return ::stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return TargetKindOf(host_path) == EntryKind::kDirectory;
 }
 
 void LineBufferOutput() {
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  PrepareStandardOutput();
 }
 
 }  // namespace archivers

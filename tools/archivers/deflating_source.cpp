@@ -1,22 +1,25 @@
 #include "deflating_source.h"
 
-#include <fcntl.h>
 #include <isa-l/crc.h>
 #include <isa-l/igzip_lib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <semaphore>
 #include <thread>
 #include <vector>
 
+#include "host_calls.h"
+
 namespace archivers {
 namespace {
+
+// The file type bits of a plain file (S_IFREG) in a Unix member's attributes.
+constexpr zip_uint32_t kPlainFileType = 0100000;
 
 // A file is read and deflated in pieces of this size. Each piece is a run
 // of deflate blocks of its own, ended on a byte boundary (igzip's sync
@@ -142,7 +145,7 @@ namespace {
 struct Member {
   MemberDeflater::Buffers* buffers;
   std::string name;
-  struct stat chosen {};  // as the file was when it was chosen
+  FileFacts chosen;  // as the file was when it was chosen
   int fd = -1;
   bool input_done = false;
   std::deque<Piece*> in_work;  // the front piece's output is handed on next
@@ -164,7 +167,7 @@ struct Member {
 
   void CloseFile() {
     Drain();
-    if (fd >= 0) ::close(fd);
+    if (fd >= 0) archivers::CloseFile(fd);
     fd = -1;
   }
 
@@ -174,11 +177,11 @@ struct Member {
   }
 
   zip_int64_t Open() {
-    fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    fd = OpenForReading(name, false);
     if (fd < 0) return Fail(ZIP_ER_OPEN, errno);
-    struct stat st;
-    if (::fstat(fd, &st) != 0) return Fail(ZIP_ER_OPEN, errno);
-    if (!S_ISREG(st.st_mode)) return Fail(ZIP_ER_OPEN, EINVAL);
+    FileFacts facts;
+    if (!FactsOf(fd, facts)) return Fail(ZIP_ER_OPEN, errno);
+    if (!facts.plain) return Fail(ZIP_ER_OPEN, EINVAL);
     Drain();
     input_done = output_done = false;
     next_slot = 0;
@@ -192,7 +195,8 @@ struct Member {
   bool ReadPiece(Piece& p) {
     p.input_size = 0;
     while (p.input_size < p.input.size()) {
-      const ssize_t n = ::read(fd, p.input.data() + p.input_size, p.input.size() - p.input_size);
+      const long long n =
+          ReadSome(fd, p.input.data() + p.input_size, p.input.size() - p.input_size);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         Fail(ZIP_ER_READ, errno);
@@ -269,8 +273,8 @@ struct Member {
     st->valid = ZIP_STAT_COMP_METHOD | ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_MTIME | ZIP_STAT_SIZE;
     st->comp_method = ZIP_CM_DEFLATE;
     st->encryption_method = ZIP_EM_NONE;
-    st->mtime = chosen.st_mtime;
-    st->size = static_cast<zip_uint64_t>(chosen.st_size);
+    st->mtime = static_cast<std::time_t>(chosen.mtime);
+    st->size = chosen.size;
     if (output_done) {
       st->valid |= ZIP_STAT_CRC | ZIP_STAT_COMP_SIZE;
       st->size = read_bytes;
@@ -287,7 +291,7 @@ struct Member {
     if (a == nullptr) return -1;
     a->valid |= ZIP_FILE_ATTRIBUTES_HOST_SYSTEM | ZIP_FILE_ATTRIBUTES_EXTERNAL_FILE_ATTRIBUTES;
     a->host_system = ZIP_OPSYS_UNIX;
-    a->external_file_attributes = static_cast<zip_uint32_t>(chosen.st_mode & 0xFFFF) << 16;
+    a->external_file_attributes = (kPlainFileType | chosen.mode) << 16;
     return 0;
   }
 };
@@ -337,15 +341,15 @@ MemberDeflater::MemberDeflater(int level) : buffers_(std::make_unique<Buffers>()
 MemberDeflater::~MemberDeflater() = default;
 
 zip_source_t* MemberDeflater::SourceFor(const std::string& host_name, zip_error_t* error) {
-  struct stat st;
-  const bool found = ::lstat(host_name.c_str(), &st) == 0;
-  if (!found || !S_ISREG(st.st_mode)) {
+  FileFacts st;
+  const bool found = EntryFactsOf(host_name, st);
+  if (!found || !st.plain) {
     std::fprintf(stderr, "PKZIP: cannot read %s: %s\n", host_name.c_str(),
                  found ? "not a plain file" : std::strerror(errno));
     zip_error_set(error, ZIP_ER_OPEN, found ? 0 : errno);
     return nullptr;
   }
-  if (static_cast<std::uint64_t>(st.st_size) > kLargestMember) {
+  if (st.size > kLargestMember) {
     std::fprintf(stderr, "PKZIP: %s is too large for a zip member (%llu bytes at most)\n",
                  host_name.c_str(), static_cast<unsigned long long>(kLargestMember));
     zip_error_set(error, ZIP_ER_INVAL, 0);

@@ -1,13 +1,10 @@
 #include "member_file.h"
 
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "host_calls.h"
 #include "temporary_file.h"
 
 namespace archivers {
@@ -17,16 +14,6 @@ namespace {
 // many bytes written, not once per piece (or sooner when a piece would not fit
 // into what the last look left).
 constexpr std::uint64_t kSpaceCheckInterval = std::uint64_t{1} << 20;
-
-// Free bytes that an unprivileged writer may still use on fd's file system;
-// UINT64_MAX when the file system does not say.
-std::uint64_t FreeBytes(int fd) {
-  struct statvfs vfs;
-  if (::fstatvfs(fd, &vfs) != 0) return UINT64_MAX;
-  const std::uint64_t unit = vfs.f_frsize != 0 ? vfs.f_frsize : vfs.f_bsize;
-  const std::uint64_t blocks = vfs.f_bavail;
-  return unit != 0 && blocks > UINT64_MAX / unit ? UINT64_MAX : blocks * unit;
-}
 
 // Takes the member's pieces into fd while they keep within the limits.
 class LimitedWriter {
@@ -101,12 +88,12 @@ MemberWrite Fill(int fd, const std::string& path, const std::string& name,
   const bool read_ok = source([&](std::string_view bytes) { return writer.Put(bytes); });
   MemberWrite outcome = writer.outcome();
   int write_errno = writer.write_errno();
-  if (::close(fd) != 0 && outcome == MemberWrite::kWritten) {
+  if (CloseFile(fd) != 0 && outcome == MemberWrite::kWritten) {
     write_errno = errno;
     outcome = MemberWrite::kFailed;
   }
   if (read_ok && outcome == MemberWrite::kWritten) return MemberWrite::kWritten;
-  ::unlink(path.c_str());
+  RemoveFile(path);
   ForgetTemporary();
   if (outcome == MemberWrite::kWritten) return MemberWrite::kDamaged;
   ReportRefused(outcome, name, limits, write_errno);
@@ -118,11 +105,10 @@ MemberWrite Fill(int fd, const std::string& path, const std::string& name,
 MemberWrite WriteMemberFile(const std::string& dir, const std::string& name, bool overwrite,
                             const WriteLimits& limits, const MemberSource& source) {
   const std::string path = dir + "/" + name;
-  struct stat st;
   // Without overwrite an existing entry of any kind, a dangling link
   // included, is kept: looked at first so as not to unpack in vain, and
   // again by the rename, which never replaces.
-  if (!overwrite && ::lstat(path.c_str(), &st) == 0) return MemberWrite::kKept;
+  if (!overwrite && EntryKindOf(path) != EntryKind::kMissing) return MemberWrite::kKept;
   std::string temp_path;
   const int fd = CreateTemporary(dir, "pkunzip", temp_path);
   if (fd < 0) {
@@ -133,10 +119,10 @@ MemberWrite WriteMemberFile(const std::string& dir, const std::string& name, boo
   const MemberWrite filled = Fill(fd, temp_path, name, limits, source);
   if (filled != MemberWrite::kWritten) return filled;
   // Both renames take the entry itself: a link of that name is not followed.
-  const bool renamed = overwrite ? ::rename(temp_path.c_str(), path.c_str()) == 0
-                                 : RenameWithoutReplacing(temp_path, path);
+  const bool renamed =
+      overwrite ? RenameReplacing(temp_path, path) : RenameWithoutReplacing(temp_path, path);
   const int rename_errno = errno;
-  if (!renamed) ::unlink(temp_path.c_str());
+  if (!renamed) RemoveFile(temp_path);
   ForgetTemporary();
   if (renamed) return MemberWrite::kWritten;
   if (!overwrite && rename_errno == EEXIST) return MemberWrite::kKept;

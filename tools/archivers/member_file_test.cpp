@@ -1,7 +1,6 @@
 #include "member_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/statvfs.h>
 
 #include <filesystem>
 #include <string>
@@ -25,9 +24,7 @@ MemberSource Bytes(std::size_t count) {
 }
 
 std::uint64_t FreeSpace(const std::string& dir) {
-  struct statvfs vfs;
-  EXPECT_EQ(::statvfs(dir.c_str(), &vfs), 0);
-  return std::uint64_t{vfs.f_bavail} * vfs.f_frsize;
+  return std::filesystem::space(dir).available;
 }
 
 bool Empty(const std::string& dir) {

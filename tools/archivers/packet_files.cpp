@@ -1,12 +1,10 @@
 #include "packet_files.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 
 #include "command_line.h"
+#include "host_calls.h"
 #include "platform/charset.h"
 #include "platform/files.h"
 
@@ -21,17 +19,16 @@ struct DirectoryFile {
 // The plain files of the current directory, in byte order, less the archive.
 std::vector<DirectoryFile> CurrentFiles(const std::string& archive_path) {
   std::vector<DirectoryFile> files;
-  struct stat archive;
-  const bool archive_exists = ::stat(archive_path.c_str(), &archive) == 0;
-  DIR* d = ::opendir(".");
-  if (d == nullptr) return files;
-  while (const dirent* e = ::readdir(d)) {
-    struct stat st;
-    if (::lstat(e->d_name, &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (archive_exists && st.st_dev == archive.st_dev && st.st_ino == archive.st_ino) continue;
-    files.push_back({e->d_name, platform::HostTextToCp437(e->d_name)});
+  // The archive is known by the file it is, not by its name: the name on the
+  // command line may be spelled otherwise (a case variant, a path through
+  // another directory, another hard link) and the archive must never be
+  // packed into itself.
+  const std::optional<FileIdentity> archive = IdentityOf(archive_path);
+  for (const std::string& name : NamesIn(".")) {
+    if (EntryKindOf(name) != EntryKind::kPlainFile) continue;
+    if (archive && IdentityOf(name) == archive) continue;
+    files.push_back({name, platform::HostTextToCp437(name)});
   }
-  ::closedir(d);
   std::sort(files.begin(), files.end(), [](const DirectoryFile& a, const DirectoryFile& b) {
     return a.host_name < b.host_name;
   });

@@ -3,13 +3,12 @@
 // -ex to -es choose compression from best to fastest; -m deletes each packed
 // file once the archive is safely written under its own name. Exits 0 when
 // the archive holds at least one file.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "command_line.h"
+#include "host_calls.h"
 #include "packet_files.h"
 #include "temporary_file.h"
 #include "zip_writer.h"
@@ -35,7 +34,7 @@ int DeflateLevel(char e_value) {
 
 void DeletePacked(const std::vector<std::string>& files) {
   for (const std::string& name : files) {
-    if (::unlink(name.c_str()) != 0) {
+    if (!RemoveFile(name)) {
       std::fprintf(stderr, "PKZIP: cannot delete %s: %s\n", name.c_str(), std::strerror(errno));
     }
   }

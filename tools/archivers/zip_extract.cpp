@@ -1,6 +1,5 @@
 #include "zip_extract.h"
 
-#include <sys/stat.h>
 #include <zip.h>
 
 #include <cerrno>
@@ -8,6 +7,7 @@
 #include <cstring>
 #include <map>
 
+#include "host_calls.h"
 #include "member_file.h"
 #include "platform/charset.h"
 #include "platform/dos_path.h"
@@ -29,8 +29,10 @@ bool IsPlainFileMember(zip_t* za, zip_uint64_t index) {
   if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) != 0) return false;
   if (attributes & (kDosDirectory | kDosVolumeLabel)) return false;
   if (opsys == ZIP_OPSYS_UNIX) {
-    const auto type = static_cast<mode_t>(attributes >> 16) & S_IFMT;
-    return type == 0 || type == S_IFREG;
+    // The Unix file type bits (S_IFMT, S_IFREG), spelled out: they are the
+    // zip format's, whatever the host.
+    const zip_uint32_t type = (attributes >> 16) & 0170000;
+    return type == 0 || type == 0100000;
   }
   return true;
 }
@@ -122,13 +124,13 @@ void ExtractOne(zip_t* za, zip_uint64_t index, const std::string& name, const st
 // The archive for reading, checked for consistency; nullptr, with a line,
 // when it is missing, no file, or damaged.
 zip_t* OpenArchive(const std::string& archive_path) {
-  struct stat st;
-  if (::stat(archive_path.c_str(), &st) != 0) {
+  const EntryKind kind = TargetKindOf(archive_path);
+  if (kind == EntryKind::kMissing) {
     std::fprintf(stderr, "PKUNZIP: cannot find %s: %s\n", archive_path.c_str(),
                  std::strerror(errno));
     return nullptr;
   }
-  if (!S_ISREG(st.st_mode)) {
+  if (kind != EntryKind::kPlainFile) {
     std::fprintf(stderr, "PKUNZIP: %s is not a file\n", archive_path.c_str());
     return nullptr;
   }

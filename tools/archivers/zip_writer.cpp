@@ -1,8 +1,5 @@
 #include "zip_writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <cerrno>
@@ -11,6 +8,7 @@
 
 #include "archive_file.h"
 #include "deflating_source.h"
+#include "host_calls.h"
 #include "temporary_file.h"
 
 namespace archivers {
@@ -66,22 +64,6 @@ bool AddMember(zip_t* za, MemberDeflater& deflater, const std::string& name) {
   return true;
 }
 
-// Brings the renamed archive and its directory entry to the disk, so that
-// deleting the packed files afterwards cannot lose them. File systems that
-// cannot sync (EINVAL) are taken as they are.
-bool SyncToDisk(const std::string& archive_path) {
-  for (const std::string& path : {archive_path, DirectoryOf(archive_path)}) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
-    const int err = errno;
-    ::close(fd);
-    errno = err;
-    if (!synced) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 long long CountMembers(const std::string& archive_path) {
@@ -96,8 +78,8 @@ long long CountMembers(const std::string& archive_path) {
 PackResult AddToArchive(const std::string& archive_path, const std::vector<std::string>& files,
                         int level) {
   PackResult result;
-  struct stat st;
-  if (::stat(archive_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+  const EntryKind kind = TargetKindOf(archive_path);
+  if (kind != EntryKind::kMissing && kind != EntryKind::kPlainFile) {
     std::fprintf(stderr, "PKZIP: %s is not a file\n", archive_path.c_str());
     return result;
   }
@@ -122,7 +104,9 @@ PackResult AddToArchive(const std::string& archive_path, const std::vector<std::
     zip_discard(za);
     return result;
   }
-  if (!SyncToDisk(archive_path)) {
+  // The renamed archive and its directory entry on the disk, so that deleting
+  // the packed files afterwards cannot lose them.
+  if (!SyncPathToDisk(archive_path)) {
     std::fprintf(stderr, "PKZIP: cannot sync %s to disk: %s\n", archive_path.c_str(),
                  std::strerror(errno));
     return result;

@@ -10,7 +10,6 @@
 //                    METHOD "deflate" or "bzip2": a large member in a small
 //                    archive, made without the large file ever being written
 // NAME is stored byte for byte: "../x" and "/etc/x" stay as they are.
-#include <sys/stat.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -115,7 +114,9 @@ bool AddEntry(zip_t* za, const char* argument) {
   }
   const auto at = static_cast<zip_uint64_t>(index);
   zip_set_file_compression(za, at, ZIP_CM_STORE, 0);
-  const mode_t mode = kind == "link" ? (S_IFLNK | 0777) : (S_IFREG | 0644);
+  // Unix file type bits as a Unix member records them (S_IFLNK, S_IFREG),
+  // spelled out: the Windows C run-time knows no links.
+  const unsigned mode = kind == "link" ? (0120000u | 0777) : (0100000u | 0644);
   return zip_file_set_external_attributes(za, at, 0, ZIP_OPSYS_UNIX,
                                           static_cast<zip_uint32_t>(mode) << 16) == 0;
 }
