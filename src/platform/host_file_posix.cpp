@@ -12,6 +12,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "platform/host_file.h"
+#include "platform/read_trace.h"
 
 namespace platform {
 namespace {
@@ -29,6 +30,7 @@ int HostOpenFile(const std::string& host_path, HostOpen how, HostFile& file) {
   const int fd = ::open(host_path.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) return DosOpenError(host_path, errno);
   file = fd;
+  TraceOpened(file, host_path);
   return kDosOk;
 }
 
@@ -77,10 +79,12 @@ int HostOpenInput(const std::string& host_path, HostFile& file, std::uint64_t& s
   }
   file = fd;
   size = static_cast<std::uint64_t>(st.st_size);
+  TraceOpened(file, host_path);
   return kDosOk;
 }
 
 void HostCloseFile(HostFile file) {
+  TraceClosed(file);
   ::close(Fd(file));
 }
 
@@ -91,6 +95,7 @@ int HostCloseOutput(HostFile file) {
 int HostReadAt(HostFile file, void* out, std::size_t length, std::uint64_t offset,
                std::size_t& done) {
   for (;;) {
+    TraceRead(file, offset, length);
     const ssize_t n = ::pread(Fd(file), out, length, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return DosErrorFromErrno(errno);

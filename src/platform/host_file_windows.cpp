@@ -7,6 +7,7 @@
 
 #include "platform/dos_error.h"
 #include "platform/host_file.h"
+#include "platform/read_trace.h"
 #include "platform/windows_host.h"
 
 namespace platform {
@@ -73,6 +74,7 @@ int HostOpenFile(const std::string& host_path, HostOpen how, HostFile& file) {
     }
   }
   file = FromHandle(h);
+  TraceOpened(file, host_path);
   return kDosOk;
 }
 
@@ -125,10 +127,12 @@ int HostOpenInput(const std::string& host_path, HostFile& file, std::uint64_t& s
   }
   file = FromHandle(h);
   size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  TraceOpened(file, host_path);
   return kDosOk;
 }
 
 void HostCloseFile(HostFile file) {
+  TraceClosed(file);
   ::CloseHandle(Handle(file));
 }
 
@@ -141,6 +145,7 @@ int HostReadAt(HostFile file, void* out, std::size_t length, std::uint64_t offse
   OVERLAPPED ov = AtOffset(offset);
   DWORD n = 0;
   const auto wanted = static_cast<DWORD>(std::min(length, kMaxTransfer));
+  TraceRead(file, offset, wanted);
   if (!::ReadFile(Handle(file), out, wanted, &n, &ov)) {
     const DWORD err = ::GetLastError();
     if (err != ERROR_HANDLE_EOF) return DosErrorFromWin32(err);

@@ -3,9 +3,12 @@
 // locked fails, so no read of the program may reach past the 406 bytes of
 // the record, whatever it reads ahead elsewhere. The runs are traced with
 // strace and every read of MSGINFO.BBS is checked against that bound; a
-// check-only run takes no lock on it at all.
+// check-only run takes no lock on it at all. The program's own read trace
+// (DESKMAIL_TRACE_READS), which the Windows build is checked with under
+// wine, must name the same reads as strace sees.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -25,6 +28,7 @@ constexpr unsigned long kRecordEnd = 406;
 
 struct Read {
   unsigned long offset, count;
+  bool operator==(const Read&) const = default;
 };
 
 struct MsgInfoUse {
@@ -60,6 +64,20 @@ MsgInfoUse MsgInfoCalls(const std::string& trace) {
   return use;
 }
 
+// The reads of MSGINFO.BBS in the program's read trace: lines of
+// "OFFSET LENGTH PATH".
+std::vector<Read> TracedMsgInfoReads(const std::string& trace) {
+  static const std::regex kLine(R"re(^(\d+) (\d+) (.*MSGINFO\.BBS)$)re");
+  std::vector<Read> reads;
+  std::istringstream lines(trace);
+  std::string line;
+  std::smatch m;
+  while (std::getline(lines, line)) {
+    if (std::regex_match(line, m, kLine)) reads.push_back({std::stoul(m[1]), std::stoul(m[2])});
+  }
+  return reads;
+}
+
 class LockByteTest : public ::testing::Test {
  protected:
   // Runs deskmail with the words under strace in the board's directory.
@@ -79,12 +97,19 @@ class LockByteTest : public ::testing::Test {
                                                             // a tracer.
                                                             {"ASAN_OPTIONS", "detect_leaks=0"},
                                                             {"DESKMAIL_NOPAUSE", "1"},
-                                                            {"DESKMAIL_SCREEN", "none"}},
+                                                            {"DESKMAIL_SCREEN", "none"},
+                                                            {"DESKMAIL_TRACE_READS", reads_}},
                                                            {},
                                                            dir_,
                                                            ""});
     EXPECT_EQ(r.exit_code, 0) << r.output;
-    return MsgInfoCalls(testsupport::ReadFile(tmp_ / "trace.txt"));
+    MsgInfoUse use = MsgInfoCalls(testsupport::ReadFile(tmp_ / "trace.txt"));
+    // The program's own trace sees every read strace does, in order.
+    const std::vector<Read> traced = TracedMsgInfoReads(testsupport::ReadFile(reads_));
+    EXPECT_TRUE(traced == use.reads) << "the program's trace has " << traced.size()
+                                     << " reads of MSGINFO.BBS, strace " << use.reads.size();
+    std::filesystem::remove(reads_);
+    return use;
   }
 
   void WriteBoard() {
@@ -97,6 +122,7 @@ class LockByteTest : public ::testing::Test {
 
   TempDir tmp_;
   std::string dir_ = tmp_.path() + "/";
+  std::string reads_ = tmp_ / "reads.txt";
 };
 
 TEST_F(LockByteTest, NoReadOfMsgInfoReachesTheLockByte) {
