@@ -79,5 +79,6 @@ for f in deskmail.exe PKZIP.EXE PKUNZIP.EXE DESKMAIL.TXT; do
   [ -f "build-windows/DeskMail/$f" ] || { echo "test-windows: the installed folder lacks $f" >&2; exit 1; }
 done
 
-bash scripts/windows-compare.sh build-windows/DeskMail build-windows/compare
+bash scripts/windows-compare.sh build-windows/DeskMail build-windows/compare \
+  build-windows/bin/deskmail_lock_holder.exe
 echo "test-windows: built, tested under wine and compared in $((SECONDS - start)) s"

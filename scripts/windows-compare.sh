@@ -4,22 +4,32 @@
 # compares what they leave: every board file, the packet's members (names,
 # order and bytes; the zip itself holds file times), the reply packet and the
 # screen logs, and the exit codes.
-#   scripts/windows-compare.sh WINDOWS-FOLDER WORK-DIR
+#   scripts/windows-compare.sh WINDOWS-FOLDER WORK-DIR LOCK-HOLDER
 # The Linux build is build/ (made here when missing). Both runs see the board
 # as C:\RA through DESKMAIL_DRIVE_C, at the same fixed time (libfaketime,
 # which reaches wine's clock as well), so every text they show is the same.
+# Every run traces its reads (DESKMAIL_TRACE_READS), and none may read
+# MSGINFO.BBS past its 406 bytes: byte 407 is the board's lock, which
+# Windows enforces on reads.
+# Then the import runs while another node holds byte 407: LOCK-HOLDER (the
+# Windows holder, tests/windows/lock_holder.cpp) under wine, and the Linux
+# build's holder with an open-file-description lock. Both builds under
+# either holder must give up as the Linux build does, with the same screen
+# log and exit code, the base untouched and the packet kept.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export LC_ALL=C TZ=UTC
 
 windows=$(realpath "$1")
 work=$(realpath -m "$2")
+windows_holder=$(realpath "$3")
 clock='2026-12-20 10:00:00'
 
 if [ ! -f build/CMakeCache.txt ]; then
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build build --target deskmail PKZIP.EXE PKUNZIP.EXE deskmail-sampleboard >/dev/null
+cmake --build build --target deskmail PKZIP.EXE PKUNZIP.EXE deskmail-sampleboard \
+  deskmail_ofd_lock_holder >/dev/null
 
 # column TEXT WIDTH: TEXT cut or blank-filled to WIDTH bytes.
 column() { printf '%-*.*s' "$2" "$2" "$1"; }
@@ -68,29 +78,44 @@ build/bin/deskmail-sampleboard "$input/c/RA" >/dev/null
 } >"$input/work/DESKMAIL.MSG"
 (cd "$input/work" && zip -q -m DESKMAIL.REP DESKMAIL.MSG)
 
+# windows_path PATH: the host path as wine's programs name it.
+windows_path() {
+  local path=$1
+  echo "Z:${path//\//\\}"
+}
+
 # run HOST NAME PROGRAM...: one run in HOST's work directory, C: mapped to
-# HOST's c/, its screen log and exit code kept in HOST/NAME.log and NAME.exit.
+# HOST's c/, its screen log and exit code kept in HOST/NAME.log and NAME.exit,
+# its reads in traces/HOST-NAME.reads. HOST is a directory of WORK-DIR whose
+# name begins with the host's (linux, windows).
 run() {
-  local host=$1 name=$2 drive log
+  local host=$1 name=$2 drive log reads
   shift 2
-  drive=$work/$host/c log=$work/$host/$name.log
-  if [ "$host" = windows ]; then
-    drive="Z:${drive//\//\\}" log="Z:${log//\//\\}"
+  drive=$work/$host/c log=$work/$host/$name.log reads=$work/traces/$host-$name.reads
+  mkdir -p "$work/traces" && rm -f "$reads"
+  if [[ $host == windows* ]]; then
+    drive=$(windows_path "$drive") log=$(windows_path "$log") reads=$(windows_path "$reads")
   fi
   local code=0
   (cd "$work/$host/work" &&
     env RA='C:\RA' DESKMAIL_DRIVE_C="$drive" DESKMAIL_NOPAUSE=1 DESKMAIL_SCREEN=none \
-      DESKMAIL_SCREEN_LOG="$log" faketime "$clock" "$@" >"$work/$host/$name.out" 2>&1) || code=$?
+      DESKMAIL_SCREEN_LOG="$log" DESKMAIL_TRACE_READS="$reads" faketime "$clock" "$@" \
+      >"$work/$host/$name.out" 2>&1 3>&-) || code=$?
   echo "$code" >"$work/$host/$name.exit"
+}
+
+# program HOST: the command that runs the HOST's build.
+program() {
+  if [[ $1 == windows* ]]; then
+    echo wine "$windows/deskmail.exe"
+  else
+    echo "$PWD/build/bin/deskmail"
+  fi
 }
 
 for host in linux windows; do
   cp -a "$input" "$work/$host"
-  if [ "$host" = linux ]; then
-    program=("$PWD/build/bin/deskmail")
-  else
-    program=(wine "$windows/deskmail.exe")
-  fi
+  read -r -a program <<<"$(program "$host")"
   run "$host" export "${program[@]}" Joe Blow '/D:C:\QWK'
   run "$host" import "${program[@]}" /R /F:DESKMAIL.REP /S Joe Blow
   if [ -f "$work/$host/c/QWK/DESKMAIL.QWK" ]; then
@@ -115,8 +140,84 @@ if ! diff -r -x DESKMAIL.QWK -x '*.out' "$work/linux" "$work/windows" >"$work/di
   head -n 60 "$work/differences" >&2
   failed=1
 fi
+
+# The import while another node holds the lock, each build under each
+# holder, all at once (each waits out the lock's retries, 16 s).
+# hold HOLDER DIR: starts HOLDER on DIR's MSGINFO.BBS, holding it until
+# DIR/holder's input (a pipe kept open on descriptor 3 of the caller's
+# subshell) ends; waits for its "L".
+hold() {
+  local holder=$1 dir=$2 answer=""
+  mkfifo "$dir/holder.in" "$dir/holder.out"
+  if [ "$holder" = windows ]; then
+    # At the runs' time, as a wine server it may start must be.
+    faketime "$clock" wine "$windows_holder" "$(windows_path "$dir/c/RA/MSGINFO.BBS")" 0 \
+      <"$dir/holder.in" >"$dir/holder.out" 2>/dev/null &
+  else
+    build/bin/deskmail_ofd_lock_holder "$dir/c/RA/MSGINFO.BBS" 0 <"$dir/holder.in" >"$dir/holder.out" &
+  fi
+  exec 3>"$dir/holder.in"
+  read -r -n 1 answer <"$dir/holder.out" || true
+  echo "$answer" >"$dir/holder.answer"
+}
+held=()
+for holder in windows linux; do
+  for host in linux windows; do
+    dir=$host-held-by-$holder
+    held+=("$dir")
+    rm -rf "${work:?}/$dir" && cp -a "$input" "$work/$dir"
+    (
+      hold "$holder" "$work/$dir"
+      if [ "$(cat "$work/$dir/holder.answer")" = L ]; then
+        read -r -a program <<<"$(program "$host")"
+        run "$dir" import "${program[@]}" /R /F:DESKMAIL.REP /S Joe Blow
+      fi
+      exec 3>&-
+      wait
+      rm -f "$work/$dir/holder".*
+    ) &
+  done
+done
+wait
+for dir in "${held[@]}"; do
+  echo "windows-compare: import while held, $dir: exit code $(cat "$work/$dir/import.exit" 2>/dev/null)"
+  if [ ! -f "$work/$dir/import.exit" ]; then
+    echo "windows-compare: $dir: the holder did not get byte 407" >&2
+    failed=1
+  elif ! grep -q "Message base busy: reply to" "$work/$dir/import.log" ||
+    [ ! -f "$work/$dir/work/DESKMAIL.REP" ]; then
+    echo "windows-compare: $dir: the import did not find the base busy and keep the packet" >&2
+    failed=1
+  elif ! diff -r -x '*.out' -x import.log -x import.exit "$input" "$work/$dir" >"$work/$dir.differences"; then
+    echo "windows-compare: $dir: the import changed files while the base was held:" >&2
+    head -n 20 "$work/$dir.differences" >&2
+    failed=1
+  fi
+  if [ "$dir" != "${held[0]}" ] &&
+    ! diff -r -x '*.out' "$work/${held[0]}" "$work/$dir" >"$work/$dir.differences"; then
+    echo "windows-compare: $dir differs from ${held[0]}:" >&2
+    head -n 20 "$work/$dir.differences" >&2
+    failed=1
+  fi
+done
+
+# No read of MSGINFO.BBS reaches byte 407, on either build; the imports
+# read its record, so the trace has seen it.
+for reads in "$work"/traces/*.reads; do
+  if ! awk -v name="${reads##*/}" '{ line = toupper($0) }
+      line ~ /[\/\\]MSGINFO\.BBS$/ {
+        seen = 1
+        if ($1 + $2 > 406) { print name ": a read of " $2 " bytes at " $1; bad = 1 }
+      }
+      END { if (!seen && name ~ /import/) { print name ": no read of MSGINFO.BBS"; bad = 1 }
+            exit bad }' "$reads" >&2; then
+    failed=1
+  fi
+done
+
 if [ "$failed" -ne 0 ]; then
   echo "windows-compare: outputs kept in $work" >&2
   exit 1
 fi
-echo "windows-compare: board files, packet members and screen logs are the same"
+echo "windows-compare: board files, packet members and screen logs are the same;" \
+  "no read of MSGINFO.BBS reaches byte 407; the import under a held lock gives up alike"
