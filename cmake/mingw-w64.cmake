@@ -17,6 +17,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# The checks CMake compiles read this file again: they get the prefix too,
+# or the pkg-config search below would lose it for the rest of the run.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES DESKMAIL_WINDOWS_PREFIX)
+# pkg-config looks only at the target's libraries, never the build
+# machine's own (which would link Linux libraries into a Windows program).
+set(ENV{PKG_CONFIG_LIBDIR} "${DESKMAIL_WINDOWS_PREFIX}/lib/pkgconfig:/usr/${mingw_prefix}/lib/pkgconfig")
+set(ENV{PKG_CONFIG_PATH} "")
 
 # One self-contained .exe each: no mingw runtime DLLs to copy beside them.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

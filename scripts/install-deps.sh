@@ -3,8 +3,9 @@
 # that are missing. Runs as root (CI) or through sudo.
 set -euo pipefail
 
-# libclang-rt-14-dev holds libFuzzer and the sanitizer runtimes for clang.
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format pkg-config libgtest-dev libgmock-dev zlib1g-dev libzip-dev libisal-dev zip unzip faketime strace)
+# libclang-rt-14-dev holds libFuzzer and the sanitizer runtimes for clang;
+# nlohmann-json3-dev is the JSON parser the tests read the run report with.
+packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format pkg-config libgtest-dev libgmock-dev zlib1g-dev libzip-dev libisal-dev nlohmann-json3-dev zip unzip faketime strace)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -60,10 +60,7 @@ int RunWithSwap(std::string_view program_path, std::string_view command_line,
   // file of that name. Nothing searches PATH here.
   const platform::HostPath host = platform::ResolveDosPath(program_path);
   if (host.error != 0) return host.error;
-  const std::string run_path =
-      host.path.starts_with('/')
-          ? host.path
-          : platform::Cp437ToHostName(platform::CurrentDirectory()) + "/" + host.path;
+  const std::string run_path = platform::AbsoluteHostPath(host.path);
 
   std::vector<std::string> args = Words(command_line);
   args.insert(args.begin(), run_path);

@@ -65,11 +65,12 @@ FoundProgram FindProgram(std::string_view name) {
   places.push_back(InDirectory(platform::CurrentDirectory(), name));
   const std::string own = OwnDirectory();
   if (!own.empty()) places.push_back(InDirectory(own, name));
-  // PATH elements are separated by ':' on the host; empty ones are passed over.
+  // PATH elements are separated by the host's list separator; empty ones are
+  // passed over.
   const std::string path_var = platform::GetEnv("PATH").value_or("");
   std::size_t start = 0;
   while (start <= path_var.size()) {
-    std::size_t end = path_var.find(':', start);
+    std::size_t end = path_var.find(platform::PathListSeparator(), start);
     if (end == std::string::npos) end = path_var.size();
     const std::string_view element = std::string_view(path_var).substr(start, end - start);
     if (!element.empty()) places.push_back(InDirectory(element, name));

@@ -1,25 +1,14 @@
 #include "platform/clock.h"
 
-#include <time.h>
+#include "platform/host_clock.h"
 
 namespace platform {
 namespace {
 
 class HostClock : public Clock {
  public:
-  LocalDateTime Now() override {
-    const time_t t = ::time(nullptr);
-    struct tm tm;
-    ::localtime_r(&t, &tm);
-    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
-  }
-  void SleepMs(std::uint32_t ms) override {
-    struct timespec ts;
-    ts.tv_sec = static_cast<time_t>(ms / 1000);
-    ts.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
-    while (::nanosleep(&ts, &ts) != 0) {
-    }
-  }
+  LocalDateTime Now() override { return HostLocalNow(); }
+  void SleepMs(std::uint32_t ms) override { HostSleepMs(ms); }
 };
 
 // The clock is one per process on purpose, like the machine's own: every
@@ -28,7 +17,56 @@ class HostClock : public Clock {
 HostClock g_host_clock;
 Clock* g_clock = &g_host_clock;
 
+// Days from 1970-01-01 of a date of the proleptic Gregorian calendar.
+std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
+  y -= m <= 2 ? 1 : 0;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const std::int64_t yoe = y - era * 400;
+  const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+std::int64_t SecondsOf(const LocalDateTime& t) {
+  return DaysFromCivil(t.year, t.month, t.day) * 86400 + t.hour * 3600 + t.minute * 60 + t.second;
+}
+
+LocalDateTime DateTimeOf(std::int64_t seconds) {
+  std::int64_t days = seconds / 86400;
+  std::int64_t rest = seconds % 86400;
+  if (rest < 0) {
+    rest += 86400;
+    --days;
+  }
+  const std::int64_t z = days + 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  const int year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+  return {year,
+          month,
+          day,
+          static_cast<int>(rest / 3600),
+          static_cast<int>(rest / 60 % 60),
+          static_cast<int>(rest % 60)};
+}
+
 }  // namespace
+
+void ClockAnchor::Anchor() {
+  host_clock_ = g_clock == &g_host_clock;
+  local_seconds_ = SecondsOf(CurrentClock().Now());
+  real_seconds_ = HostRealSeconds();
+}
+
+LocalDateTime ClockAnchor::Now() const {
+  const std::int64_t gone = host_clock_ ? HostRealSeconds() - real_seconds_ : 0;
+  return DateTimeOf(local_seconds_ + gone);
+}
 
 Clock& CurrentClock() {
   return *g_clock;

@@ -23,6 +23,21 @@ class Clock {
 };
 
 Clock& CurrentClock();
+
+// The program's clock read from a signal handler, where the clock itself may
+// not be called (the host's local time takes a lock). Anchor reads the clock
+// once in an ordinary moment; Now then gives that time plus the real seconds
+// gone since, by async-signal-safe calls only. A fake clock stands still.
+class ClockAnchor {
+ public:
+  void Anchor();
+  LocalDateTime Now() const;
+
+ private:
+  std::int64_t local_seconds_ = 0;  // the clock's time at the anchor, as seconds
+  std::int64_t real_seconds_ = 0;   // the host's real time then
+  bool host_clock_ = true;
+};
 // Installs a clock (nullptr puts the host's clock back). Not owned.
 void SetClock(Clock* clock);
 

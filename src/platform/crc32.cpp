@@ -1,15 +1,11 @@
 #include "platform/crc32.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <vector>
 
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
+#include "platform/host_file.h"
 
 namespace platform {
 namespace {
@@ -43,31 +39,19 @@ FileCrc32Result FileCrc32(std::string_view dos_path) {
     result.error = host.error;
     return result;
   }
-  const int fd = ::open(host.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) {
-    result.error = errno == ELOOP ? kDosAccessDenied : DosErrorFromErrno(errno);
-    return result;
-  }
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    result.error = kDosAccessDenied;
-    return result;
-  }
+  HostFile file = kNoHostFile;
+  std::uint64_t file_size = 0;
+  result.error = HostOpenInput(host.path, file, file_size);
+  if (result.error != 0) return result;
   std::vector<std::uint8_t> piece(kPieceBytes);
   for (;;) {
-    const ssize_t n = ::read(fd, piece.data(), piece.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      result.error = DosErrorFromErrno(errno);
-      break;
-    }
-    if (n == 0) break;
-    const auto got = static_cast<std::size_t>(n);
+    std::size_t got = 0;
+    result.error = HostReadAt(file, piece.data(), piece.size(), result.size, got);
+    if (result.error != 0 || got == 0) break;
     result.crc = Crc32(std::span(piece.data(), got), result.crc);
     result.size += got;
   }
-  ::close(fd);
+  HostCloseFile(file);
   if (result.error != 0) result.size = result.crc = 0;
   return result;
 }

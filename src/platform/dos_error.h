@@ -10,6 +10,8 @@ inline constexpr int kDosFileNotFound = 2;
 inline constexpr int kDosPathNotFound = 3;
 inline constexpr int kDosTooManyOpenFiles = 4;
 inline constexpr int kDosAccessDenied = 5;
+inline constexpr int kDosNotEnoughMemory = 8;  // also DOS EXEC's answer for no room
+inline constexpr int kDosInvalidFormat = 11;   // DOS EXEC: no program it can run
 inline constexpr int kDosInvalidFunction = 1;  // also: no lock support
 inline constexpr int kDosLockViolation = 33;
 inline constexpr int kDosReadPastEnd = 100;
@@ -23,7 +25,8 @@ inline constexpr int kDosFileNotOpen = 103;
 // file. Nothing else in the program ends with 204.
 inline constexpr int kDosRecordSizeMismatch = 204;
 
-// Maps a host errno to the nearest DOS error code.
+// Maps a host errno to the nearest DOS error code (the POSIX half; the
+// Windows half maps its error codes in windows_host.h).
 int DosErrorFromErrno(int err);
 
 }  // namespace platform

@@ -14,6 +14,10 @@ std::optional<std::string> GetEnv(std::string_view name);
 // character of code 0 to 32.
 std::vector<std::string> CommandWords(int argc, const char* const* argv);
 
+// What separates the directories of a search list such as PATH: ':' on
+// POSIX, ';' on Windows (where ':' follows every drive letter).
+char PathListSeparator();
+
 // The directory of the running executable, as a host path.
 std::string ProgramDirectory();
 

@@ -32,6 +32,9 @@ int DirectoryForChild(std::string_view dos_path, std::string& host_dir);
 
 // The host's absolute path of the working directory (code page 437).
 std::string CurrentDirectory();
+// A host path made absolute against the working directory (host text, as
+// ResolveDosPath gives it).
+std::string AbsoluteHostPath(const std::string& host_path);
 
 // Names (code page 437) of the plain files in a directory whose names match a
 // DOS wildcard pattern (* and ?, case-blind), in byte order.

@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "platform/host_file.h"
+
 namespace platform {
 
 class InputFile {
@@ -28,7 +30,7 @@ class InputFile {
   void Close();
 
  private:
-  int fd_ = -1;
+  HostFile file_ = kNoHostFile;
   std::uint64_t size_ = 0;
 };
 

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/host_file.h"
+
 namespace platform {
 
 class OutputFile {
@@ -26,18 +28,18 @@ class OutputFile {
 
   int Create(std::string dos_path);  // made new: an old plain file of the name is erased first
   int OpenForAppend(std::string dos_path);  // created when missing
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return file_ != kNoHostFile; }
   void Write(std::span<const std::uint8_t> bytes);
   void Write(std::string_view bytes);
   std::uint64_t Size() const { return written_; }  // bytes in the file so far
   void Close();                                    // flushes
 
  private:
-  int OpenWith(std::string dos_path, int flags);
+  int OpenWith(std::string dos_path, bool append);
   void Flush();
 
   std::string dos_path_;
-  int fd_ = -1;
+  HostFile file_ = kNoHostFile;
   std::uint64_t written_ = 0;
   std::vector<std::uint8_t> buffer_;
 };

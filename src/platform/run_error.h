@@ -8,11 +8,13 @@
 
 namespace platform {
 
-// Called just before the process ends on a run-time error, with the code.
-// The screen uses it to log its last picture and to move the terminal cursor
-// below the 25 screen rows.
-using RunTimeErrorHook = void (*)(int code);
+// Called just before the process ends on a run-time error, with the code and
+// the DOS path of the file that failed (empty when none). The screen's hook
+// logs its last picture and moves the terminal cursor below the 25 screen
+// rows; the run's report hook, called first, records how the run ended.
+using RunTimeErrorHook = void (*)(int code, std::string_view dos_path);
 void SetRunTimeErrorHook(RunTimeErrorHook hook);
+void SetRunTimeErrorReportHook(RunTimeErrorHook hook);
 
 // Set while a change of files is under way that a run-time error must undo
 // before the process ends (a posting into the message base); cleared when it
@@ -31,5 +33,13 @@ void ClearRunTimeErrorUndo();
 // display can leave the terminal sane. Only one is kept.
 using ExitHook = void (*)();
 void SetExitHook(ExitHook hook);
+
+// A line for standard error said as the process ends (by ExitProcess or
+// RunTimeError), after the display has left the terminal, so that it stands
+// below the screen. The last one set is kept, cut to 511 bytes; copying it
+// allocates nothing, so a signal handler may set it and write it out with
+// WriteExitNotice.
+void SetExitNotice(std::string_view line);
+void WriteExitNotice();
 
 }  // namespace platform

@@ -1,15 +1,14 @@
 // The one place that knows terminal escape codes: shows the screen model on
 // an ANSI terminal, every cell as its code page 437 glyph in UTF-8, redrawing
 // only the cells that changed since the last Show.
-#include <signal.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/charset.h"
 #include "platform/display.h"
+#include "platform/host_terminal.h"
+#include "platform/signal_end.h"
 
 namespace platform {
 namespace {
@@ -21,28 +20,17 @@ constexpr char kLeaveSequence[] = "\x1b[0m\x1b[25;1H\r\n";
 
 // An interrupt or hang-up ends the program as before, but leaves the
 // terminal's colours reset and the cursor below the screen.
-void LeaveOnSignal(int sig) {
-  [[maybe_unused]] auto n = ::write(STDOUT_FILENO, kLeaveSequence, sizeof kLeaveSequence - 1);
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
+void LeaveOnSignal(int /*signal*/) {
+  WriteToStandardOutput(std::string_view(kLeaveSequence, sizeof kLeaveSequence - 1));
 }
 
 void InstallLeaveHandlers() {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    struct sigaction old_action;
-    if (::sigaction(sig, nullptr, &old_action) == 0 && old_action.sa_handler == SIG_DFL) {
-      ::signal(sig, LeaveOnSignal);
-    }
-  }
+  SetSignalEndLeave(LeaveOnSignal);
+  InstallSignalEnd();
 }
 
 void WriteAll(const std::string& s) {
-  std::size_t done = 0;
-  while (done < s.size()) {
-    const ssize_t n = ::write(STDOUT_FILENO, s.data() + done, s.size() - done);
-    if (n <= 0) return;
-    done += static_cast<std::size_t>(n);
-  }
+  WriteToStandardOutput(s);
 }
 
 class TerminalDisplay : public Display {
@@ -113,12 +101,14 @@ class TerminalDisplay : public Display {
 
 std::unique_ptr<Display> MakeHostDisplay() {
   const char* mode = std::getenv("DESKMAIL_SCREEN");
-  bool terminal = ::isatty(STDOUT_FILENO) != 0;
+  bool terminal = StandardOutputIsTerminal();
   if (mode != nullptr && std::strcmp(mode, "terminal") == 0) terminal = true;
   if (mode != nullptr && std::strcmp(mode, "none") == 0) terminal = false;
   if (!terminal) return nullptr;
   const char* no_color = std::getenv("NO_COLOR");
-  return std::make_unique<TerminalDisplay>(no_color != nullptr && *no_color != '\0');
+  const bool mono = no_color != nullptr && *no_color != '\0';
+  if (!PrepareTerminalOutput()) return MakeConsoleDisplay(mono);
+  return std::make_unique<TerminalDisplay>(mono);
 }
 
 }  // namespace platform

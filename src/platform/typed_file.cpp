@@ -1,11 +1,6 @@
 #include "platform/typed_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -27,45 +22,41 @@ void TypedFile::Assign(std::string dos_path, std::size_t record_size) {
   records_only_ = false;
 }
 
-int TypedFile::OpenWith(int flags) {
+int TypedFile::OpenWith(HostOpen how) {
   Close();
   const HostPath host = ResolveDosPath(dos_path_);
   if (host.error != 0) return host.error;
-  // Opened for writing, a directory fails with EISDIR: access denied, as on
-  // DOS.
-  const int fd = ::open(host.path.c_str(), flags | O_CLOEXEC, 0666);
-  if (fd < 0) return DosOpenError(host.path, errno);
-  if ((flags & O_CREAT) != 0) NoteFileCreated(host.path);
-  fd_ = fd;
+  HostFile file = kNoHostFile;
+  const int code = HostOpenFile(host.path, how, file);
+  if (code != kDosOk) return code;
+  if (how == HostOpen::kCreate) NoteFileCreated(host.path);
+  file_ = file;
   position_ = 0;
   buffer_len_ = 0;
   return kDosOk;
 }
 
 int TypedFile::Open() {
-  return OpenWith(O_RDWR);
+  return OpenWith(HostOpen::kExisting);
 }
 int TypedFile::Create() {
-  return OpenWith(O_RDWR | O_CREAT | O_TRUNC);
+  return OpenWith(HostOpen::kCreate);
 }
 
 void TypedFile::Close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+  if (file_ != kNoHostFile) HostCloseFile(file_);
+  file_ = kNoHostFile;
   position_ = 0;
   buffer_len_ = 0;
 }
 
 void TypedFile::Seek(std::uint32_t record) {
-  if (fd_ < 0) RunTimeError(kDosFileNotOpen, dos_path_, "seek in a file that is not open");
+  if (!IsOpen()) RunTimeError(kDosFileNotOpen, dos_path_, "seek in a file that is not open");
   position_ = record;
 }
 
 std::uint32_t TypedFile::SizeInRecords() {
-  if (fd_ < 0) RunTimeError(kDosFileNotOpen, dos_path_, "size of a file that is not open");
-  struct stat st;
-  if (::fstat(fd_, &st) != 0) RunTimeError(DosErrorFromErrno(errno), dos_path_, "size");
-  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(st.st_size) / record_size_);
+  return static_cast<std::uint32_t>(SizeInBytes() / record_size_);
 }
 
 std::size_t TypedFile::FillFrom(std::uint64_t offset) {
@@ -75,27 +66,23 @@ std::size_t TypedFile::FillFrom(std::uint64_t offset) {
   // No read reaches past the end of the file as it stands, nor, for a file
   // read by records only, past the record asked for: a byte beyond them may
   // be another node's lock.
-  struct stat st;
-  if (::fstat(fd_, &st) != 0) RunTimeError(DosErrorFromErrno(errno), dos_path_, "size");
-  const auto file_size = static_cast<std::uint64_t>(st.st_size);
+  const std::uint64_t file_size = SizeInBytes();
   const std::uint64_t left = offset < file_size ? file_size - offset : 0;
   const std::size_t wanted = static_cast<std::size_t>(
       std::min<std::uint64_t>(records_only_ ? record_size_ : kReadAheadBytes, left));
   while (buffer_len_ < wanted) {
-    const ssize_t n = ::pread(fd_, buffer_.data() + buffer_len_, wanted - buffer_len_,
-                              static_cast<off_t>(offset + buffer_len_));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      RunTimeError(DosErrorFromErrno(errno), dos_path_, "read");
-    }
+    std::size_t n = 0;
+    const int code = HostReadAt(file_, buffer_.data() + buffer_len_, wanted - buffer_len_,
+                                offset + buffer_len_, n);
+    if (code != kDosOk) RunTimeError(code, dos_path_, "read");
     if (n == 0) break;
-    buffer_len_ += static_cast<std::size_t>(n);
+    buffer_len_ += n;
   }
   return buffer_len_;
 }
 
 bool TypedFile::Eof() {
-  if (fd_ < 0) RunTimeError(kDosFileNotOpen, dos_path_, "end test on a file that is not open");
+  if (!IsOpen()) RunTimeError(kDosFileNotOpen, dos_path_, "end test on a file that is not open");
   // As on DOS, the end of a typed file is the end of its last whole record:
   // a partial record behind it (another node's append in progress) is not
   // read.
@@ -105,7 +92,7 @@ bool TypedFile::Eof() {
 }
 
 void TypedFile::ReadBytes(std::uint8_t* out, std::size_t length) {
-  if (fd_ < 0) RunTimeError(kDosFileNotOpen, dos_path_, "read from a file that is not open");
+  if (!IsOpen()) RunTimeError(kDosFileNotOpen, dos_path_, "read from a file that is not open");
   std::uint64_t at = ByteOffset();
   if (at >= buffer_start_ && at + length <= buffer_start_ + buffer_len_) {
     // The common case of a scan: the whole request lies in the read-ahead.
@@ -122,12 +109,12 @@ void TypedFile::ReadBytes(std::uint8_t* out, std::size_t length) {
       at += n;
     } else if (length - done >= kReadAheadBytes) {
       // A large piece goes straight into the caller's memory.
-      const ssize_t n = ::pread(fd_, out + done, length - done, static_cast<off_t>(at));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) RunTimeError(DosErrorFromErrno(errno), dos_path_, "read");
+      std::size_t n = 0;
+      const int code = HostReadAt(file_, out + done, length - done, at, n);
+      if (code != kDosOk) RunTimeError(code, dos_path_, "read");
       if (n == 0) RunTimeError(kDosReadPastEnd, dos_path_, "read past the end of the file");
-      done += static_cast<std::size_t>(n);
-      at += static_cast<std::uint64_t>(n);
+      done += n;
+      at += n;
     } else if (FillFrom(at) == 0) {
       RunTimeError(kDosReadPastEnd, dos_path_, "read past the end of the file");
     }
@@ -153,17 +140,16 @@ void TypedFile::Read(std::span<std::uint8_t> record) {
 
 void TypedFile::ReadFresh(std::span<std::uint8_t> record) {
   RequireRecords(record.size(), false, "read");
-  if (fd_ < 0) RunTimeError(kDosFileNotOpen, dos_path_, "read from a file that is not open");
+  if (!IsOpen()) RunTimeError(kDosFileNotOpen, dos_path_, "read from a file that is not open");
   const std::size_t length = record_size_;
   const std::uint64_t at = ByteOffset();
   std::size_t done = 0;
   while (done < length) {
-    const ssize_t n =
-        ::pread(fd_, record.data() + done, length - done, static_cast<off_t>(at + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) RunTimeError(DosErrorFromErrno(errno), dos_path_, "read");
+    std::size_t n = 0;
+    const int code = HostReadAt(file_, record.data() + done, length - done, at + done, n);
+    if (code != kDosOk) RunTimeError(code, dos_path_, "read");
     if (n == 0) RunTimeError(kDosReadPastEnd, dos_path_, "read past the end of the file");
-    done += static_cast<std::size_t>(n);
+    done += n;
   }
   KeepBufferCoherent(at, record.data(), length);
   ++position_;
@@ -188,7 +174,7 @@ void TypedFile::WriteRecords(std::span<const std::uint8_t> records) {
 }
 
 void TypedFile::WriteBytes(const std::uint8_t* bytes, std::size_t length) {
-  if (fd_ < 0) RunTimeError(kDosFileNotOpen, dos_path_, "write to a file that is not open");
+  if (!IsOpen()) RunTimeError(kDosFileNotOpen, dos_path_, "write to a file that is not open");
   const std::uint64_t at = ByteOffset();
   const WriteFault fault = NextWriteFault();
   // A full disk still takes bytes written over ones the file has.
@@ -196,38 +182,29 @@ void TypedFile::WriteBytes(const std::uint8_t* bytes, std::size_t length) {
     RunTimeError(kDosWriteFailed, dos_path_, "write failed");
   // A kill in the middle of a write leaves half of it on disk.
   const std::size_t wanted = StopsTheRun(fault) ? length / 2 : length;
-  std::size_t done = 0;
-  while (done < wanted) {
-    const ssize_t n = ::pwrite(fd_, bytes + done, wanted - done, static_cast<off_t>(at + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) RunTimeError(kDosWriteFailed, dos_path_, "write failed");
-    done += static_cast<std::size_t>(n);
-  }
+  if (HostWriteAt(file_, bytes, wanted, at) != kDosOk)
+    RunTimeError(kDosWriteFailed, dos_path_, "write failed");
   if (StopsTheRun(fault)) StopForWriteFault(fault);
   KeepBufferCoherent(at, bytes, length);
 }
 
 std::uint64_t TypedFile::SizeInBytes() {
-  if (fd_ < 0) RunTimeError(kDosFileNotOpen, dos_path_, "size of a file that is not open");
-  struct stat st;
-  if (::fstat(fd_, &st) != 0) RunTimeError(DosErrorFromErrno(errno), dos_path_, "size");
-  return static_cast<std::uint64_t>(st.st_size);
+  if (!IsOpen()) RunTimeError(kDosFileNotOpen, dos_path_, "size of a file that is not open");
+  std::uint64_t size = 0;
+  const int code = HostFileSize(file_, size);
+  if (code != kDosOk) RunTimeError(code, dos_path_, "size");
+  return size;
 }
 
 void TypedFile::SyncData() {
-  if (fd_ < 0) RunTimeError(kDosFileNotOpen, dos_path_, "sync of a file that is not open");
-  while (::fdatasync(fd_) != 0) {
-    if (errno == EINTR) continue;
-    RunTimeError(kDosWriteFailed, dos_path_, "sync failed");
-  }
+  if (!IsOpen()) RunTimeError(kDosFileNotOpen, dos_path_, "sync of a file that is not open");
+  if (HostSyncData(file_) != kDosOk) RunTimeError(kDosWriteFailed, dos_path_, "sync failed");
 }
 
 void TypedFile::TruncateBytes(std::uint64_t size) {
-  if (fd_ < 0) RunTimeError(kDosFileNotOpen, dos_path_, "truncate a file that is not open");
-  while (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
-    if (errno == EINTR) continue;
+  if (!IsOpen()) RunTimeError(kDosFileNotOpen, dos_path_, "truncate a file that is not open");
+  if (HostTruncate(file_, size) != kDosOk)
     RunTimeError(kDosWriteFailed, dos_path_, "truncate failed");
-  }
   // What was read ahead past the new end is gone from the file.
   if (buffer_start_ >= size) {
     buffer_len_ = 0;
@@ -257,25 +234,8 @@ void TypedFile::Append(std::span<const std::uint8_t> record) {
 }
 
 int TypedFile::LockRange(bool lock, std::uint64_t offset, std::uint64_t length) {
-  if (fd_ < 0) return 6;  // invalid handle
-  struct flock fl;
-  std::memset(&fl, 0, sizeof fl);
-  fl.l_type = lock ? F_WRLCK : F_UNLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = static_cast<off_t>(offset);
-  fl.l_len = static_cast<off_t>(length);
-  if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return kDosOk;
-  switch (errno) {
-    case EAGAIN:
-    case EACCES:
-      return kDosLockViolation;
-    case ENOLCK:
-    case EINVAL:
-    case EOPNOTSUPP:
-      return kDosInvalidFunction;
-    default:
-      return DosErrorFromErrno(errno);
-  }
+  if (!IsOpen()) return 6;  // invalid handle
+  return HostLockRange(file_, lock, offset, length);
 }
 
 }  // namespace platform

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host_file.h"
+
 namespace platform {
 
 class TypedFile {
@@ -52,7 +54,7 @@ class TypedFile {
 
   int Open();    // an existing file, read-write; 0 or a DOS error code
   int Create();  // created or emptied, read-write; 0 or a DOS error code
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return file_ != kNoHostFile; }
   void Close();
 
   void Seek(std::uint32_t record);
@@ -77,7 +79,8 @@ class TypedFile {
 
   // The file's size in bytes, a partial record at its end included.
   std::uint64_t SizeInBytes();
-  // Waits until what was written has reached the disk (fdatasync).
+  // Waits until what was written has reached the disk (fdatasync; on
+  // Windows FlushFileBuffers).
   void SyncData();
   // Cuts the file to that many bytes (never used to lengthen it).
   void TruncateBytes(std::uint64_t size);
@@ -90,7 +93,7 @@ class TypedFile {
   std::size_t RecordSize() const { return record_size_; }
 
  private:
-  int OpenWith(int flags);
+  int OpenWith(HostOpen how);
   std::uint64_t ByteOffset() const { return static_cast<std::uint64_t>(position_) * record_size_; }
   std::size_t FillFrom(std::uint64_t offset);
   void ReadBytes(std::uint8_t* out, std::size_t length);
@@ -100,7 +103,7 @@ class TypedFile {
 
   std::string dos_path_;
   std::size_t record_size_ = 1;
-  int fd_ = -1;
+  HostFile file_ = kNoHostFile;
   std::uint32_t position_ = 0;
   std::vector<std::uint8_t> buffer_;
   std::uint64_t buffer_start_ = 0;

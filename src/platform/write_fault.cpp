@@ -1,13 +1,12 @@
 #include "platform/write_fault.h"
 
-#include <signal.h>
-#include <unistd.h>
-
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "platform/environment.h"
+#include "platform/host_file.h"
 
 namespace platform {
 namespace {
@@ -55,9 +54,8 @@ WriteFault NextWriteFault() {
 void StopForWriteFault(WriteFault fault) {
   // raise() delivers to this very thread before it returns, so the handler
   // has run (or the default action ended the process) by the next line.
-  if (fault == WriteFault::kTerm) ::raise(SIGTERM);
-  ::kill(::getpid(), SIGKILL);
-  std::_Exit(137);
+  if (fault == WriteFault::kTerm) std::raise(SIGTERM);
+  HostKillProcess();
 }
 
 }  // namespace platform

@@ -23,6 +23,8 @@ enum class RunOutcome {
   kBaseBusy,
   kRuntimeError,
   kInterrupted,
+  kSetUpFailed,  // RA not set, a board file or the reply packet not to be found
+  kUsage,        // no command words: the usage screen was shown
 };
 
 struct AreaExported {
@@ -77,6 +79,7 @@ struct RunReport {
   RunOutcome Outcome = RunOutcome::kOk;
   std::optional<int> RunTimeErrorCode;
   std::string RunTimeErrorFile;
+  std::string MissingFile;  // kSetUpFailed: the file that could not be opened, as named
   ExportReport Export;
   ImportReport Import;
 };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "support/run_program.h"
 
 namespace run {
@@ -61,7 +63,7 @@ TEST_F(OptionPassTest, FlagsAndPrefixes) {
 
 TEST_F(OptionPassTest, ReplyPacketChecks) {
   testsupport::WriteFile(dir_ / "NORTHBBS.REP", "x");
-  ::mkdir((dir_ / "DIR.REP").c_str(), 0777);
+  std::filesystem::create_directory(dir_ / "DIR.REP");
   RunSettings s;
   EXPECT_TRUE(ApplyOptions({"/f:northbbs"}, s));
   EXPECT_EQ(s.Import.RepFileName, "NORTHBBS.REP");

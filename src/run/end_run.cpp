@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/run_error.h"
+#include "run/report_end.h"
 #include "screen/screen.h"
 
 namespace run {
@@ -11,6 +12,7 @@ void EndRun(int exit_code) {
   screen::LogPicture("=== end " + std::to_string(exit_code));
   screen::CloseRunWindows();
   screen::Refresh();
+  WriteRunReport();
   platform::ExitProcess(exit_code);
 }
 

@@ -247,7 +247,7 @@ void Install(Devices devices) {
 
 void InstallHost() {
   Install({platform::MakeHostDisplay(), nullptr});
-  platform::SetRunTimeErrorHook([](int code) {
+  platform::SetRunTimeErrorHook([](int code, std::string_view /*dos_path*/) {
     LogPicture("=== error " + std::to_string(code));
     Refresh();
   });

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "screen/windows.h"
+#include "support/archiver_env.h"
 
 namespace screen {
 namespace {
@@ -246,11 +247,12 @@ TEST(ScreenStartTest, StartUpAttributeDropsBlinkBit) {
 }
 
 TEST(ScreenMonoTest, NoColorPicksMonoAttributes) {
-  ::setenv("NO_COLOR", "1", 1);
-  Install({});
-  StartScreen();
-  OpenRunWindows();
-  ::unsetenv("NO_COLOR");
+  {
+    const testsupport::ScopedEnv no_color("NO_COLOR", "1");
+    Install({});
+    StartScreen();
+    OpenRunWindows();
+  }
   EXPECT_EQ(GetCell(4, 5).attr, 0x07);   // frame
   EXPECT_EQ(GetCell(33, 1).attr, 0x70);  // title
   EXPECT_EQ(GetCell(77, 5).attr, 0x0F);  // shadow

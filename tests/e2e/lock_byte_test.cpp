@@ -2,7 +2,8 @@
 // byte-range locks are mandatory a read that covers a byte another node has
 // locked fails, so no read of the program may reach past the 406 bytes of
 // the record, whatever it reads ahead elsewhere. The runs are traced with
-// strace and every read of MSGINFO.BBS is checked against that bound.
+// strace and every read of MSGINFO.BBS is checked against that bound; a
+// check-only run takes no lock on it at all.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -26,14 +27,21 @@ struct Read {
   unsigned long offset, count;
 };
 
-// Every pread64 of a descriptor opened on MSGINFO.BBS, from `strace -f`
-// output; descriptors are followed through open and close per process.
-std::vector<Read> MsgInfoReads(const std::string& trace) {
+struct MsgInfoUse {
+  std::vector<Read> reads;
+  int locks = 0;  // byte-range lock and unlock calls
+};
+
+// Every pread64 and byte-range lock call on a descriptor opened on
+// MSGINFO.BBS, from `strace -f` output; descriptors are followed through open
+// and close per process.
+MsgInfoUse MsgInfoCalls(const std::string& trace) {
   static const std::regex kOpen(R"re(^(\d+)\s+open(?:at)?\(.*"([^"]*)".*\) = (\d+))re");
   static const std::regex kClose(R"re(^(\d+)\s+close\((\d+)\))re");
   static const std::regex kPread(R"re(^(\d+)\s+pread64\((\d+), .*, (\d+), (\d+)\) = )re");
+  static const std::regex kLock(R"re(^(\d+)\s+fcntl\((\d+), F_(?:OFD_)?SETLKW?)re");
   std::map<std::pair<std::string, std::string>, bool> msginfo;  // (pid, fd) -> open on it
-  std::vector<Read> reads;
+  MsgInfoUse use;
   std::istringstream lines(trace);
   std::string line;
   std::smatch m;
@@ -44,20 +52,22 @@ std::vector<Read> MsgInfoReads(const std::string& trace) {
     } else if (std::regex_search(line, m, kClose)) {
       msginfo.erase({m[1], m[2]});
     } else if (std::regex_search(line, m, kPread) && msginfo[{m[1], m[2]}]) {
-      reads.push_back({std::stoul(m[4]), std::stoul(m[3])});
+      use.reads.push_back({std::stoul(m[4]), std::stoul(m[3])});
+    } else if (std::regex_search(line, m, kLock) && msginfo[{m[1], m[2]}]) {
+      ++use.locks;
     }
   }
-  return reads;
+  return use;
 }
 
 class LockByteTest : public ::testing::Test {
  protected:
   // Runs deskmail with the words under strace in the board's directory.
-  std::vector<Read> TracedRun(const std::vector<std::string>& words) {
+  MsgInfoUse TracedRun(const std::vector<std::string>& words) {
     std::vector<std::string> args = {"-f",
                                      "-qq",
                                      "-e",
-                                     "trace=open,openat,close,pread64",
+                                     "trace=open,openat,close,pread64,fcntl",
                                      "-o",
                                      tmp_ / "trace.txt",
                                      testsupport::BinPath("deskmail")};
@@ -74,7 +84,7 @@ class LockByteTest : public ::testing::Test {
                                                            dir_,
                                                            ""});
     EXPECT_EQ(r.exit_code, 0) << r.output;
-    return MsgInfoReads(testsupport::ReadFile(tmp_ / "trace.txt"));
+    return MsgInfoCalls(testsupport::ReadFile(tmp_ / "trace.txt"));
   }
 
   void WriteBoard() {
@@ -95,16 +105,20 @@ TEST_F(LockByteTest, NoReadOfMsgInfoReachesTheLockByte) {
   struct Case {
     std::string what;
     std::vector<std::string> words;
+    bool locks;  // takes the lock (checked, so the trace is shown to see locks)
   } cases[] = {
-      {"an import that posts", {"/R", "/F:NORTHBBS.REP"}},
-      {"an export that marks a message received", {"Joe", "Blow", "/NU"}},
+      {"a check-only import", {"/R", "/F:NORTHBBS.REP", "/V"}, false},
+      {"a check-only export", {"Joe", "Blow", "/V"}, false},
+      {"an import that posts", {"/R", "/F:NORTHBBS.REP"}, true},
+      {"an export that marks a message received", {"Joe", "Blow", "/NU"}, true},
   };
   for (const Case& c : cases) {
-    const std::vector<Read> reads = TracedRun(c.words);
+    const MsgInfoUse use = TracedRun(c.words);
     if (c.words[0] == "/R") {
-      EXPECT_FALSE(reads.empty()) << c.what;  // the posting reads the record: the trace sees it
+      EXPECT_FALSE(use.reads.empty()) << c.what;  // the record is read: the trace sees it
     }
-    for (const Read& r : reads) {
+    EXPECT_EQ(use.locks > 0, c.locks) << c.what << ": " << use.locks << " lock calls";
+    for (const Read& r : use.reads) {
       EXPECT_LE(r.offset + r.count, kRecordEnd)
           << c.what << ": a read of " << r.count << " bytes at " << r.offset;
     }

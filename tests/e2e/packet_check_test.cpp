@@ -22,7 +22,10 @@ using testsupport::TempDir;
 
 // The sysop's packing, then damage. The fake runs in the target directory.
 std::string PackThen(const std::string& after) {
-  return "\"" + testsupport::BinPath("PKZIP.EXE") + "\" \"$@\" || exit $?\n" + after;
+  std::string script(1, '"');  // appended: GCC 12 warns falsely on "\"" + std::string
+  script += testsupport::BinPath("PKZIP.EXE");
+  script += "\" \"$@\" || exit $?\n";
+  return script + after;
 }
 // Damage to a packet file before the companion PKZIP packs it.
 std::string Before(const std::string& damage) {

@@ -36,7 +36,7 @@ void RemoveSandboxes() {
 }  // namespace
 
 void SetUpProcess() {
-  platform::SetRunTimeErrorHook([](int code) { throw RunEnded{code}; });
+  platform::SetRunTimeErrorHook([](int code, std::string_view) { throw RunEnded{code}; });
   platform::SetExitHook([] { throw RunEnded{-1}; });
   static StillClock clock;
   platform::SetClock(&clock);

@@ -3,6 +3,7 @@
 // it wrote to standard output.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,10 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// Sets an environment variable of the test process (nullopt: unsets it), as
+// the program and the programs it starts see it.
+void SetTestEnv(const std::string& name, const std::optional<std::string>& value);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);

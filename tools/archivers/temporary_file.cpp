@@ -43,9 +43,22 @@ void RemoveOnInterrupt(int sig) {
   ::raise(sig);
 }
 
+// ".PROGRAM-", built by appending: GCC 12 warns falsely (restrict) on
+// "." + std::string at -O3.
+std::string NamePrefix(std::string_view program) {
+  std::string prefix(1, '.');
+  prefix.append(program);
+  prefix += '-';
+  return prefix;
+}
+
 std::string TemporaryName(std::string_view program, long long pid, int count) {
-  return "." + std::string(program) + "-" + std::to_string(pid) + "-" + std::to_string(count) +
-         ".tmp";
+  std::string name = NamePrefix(program);
+  name += std::to_string(pid);
+  name += '-';
+  name += std::to_string(count);
+  name += ".tmp";
+  return name;
 }
 
 // Reads the decimal digits at the start of text into value; what follows.
@@ -61,7 +74,7 @@ std::string_view TakeNumber(std::string_view text, long long& value) {
 
 // The process id in a name of program's temporary naming; 0 for any other.
 long long PidOfTemporary(std::string_view name, std::string_view program) {
-  const std::string prefix = "." + std::string(program) + "-";
+  const std::string prefix = NamePrefix(program);
   if (!name.starts_with(prefix)) return 0;
   long long pid = 0;
   long long count = 0;

@@ -1,10 +1,9 @@
-#include "platform/dos_path.h"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include "platform/dos_error.h"
+#include "platform/dos_path.h"
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "platform/output_file.h"

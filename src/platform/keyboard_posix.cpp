@@ -1,9 +1,9 @@
-#include "platform/keyboard.h"
-
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "platform/keyboard.h"
 
 namespace platform {
 namespace {

@@ -1,5 +1,3 @@
-#include "platform/files.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,6 +12,7 @@
 #include "platform/charset.h"
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
+#include "platform/files.h"
 
 namespace platform {
 namespace {
@@ -120,6 +119,11 @@ std::string CurrentDirectory() {
   char buf[PATH_MAX];
   if (::getcwd(buf, sizeof buf) == nullptr) return ".";
   return HostTextToCp437(buf);
+}
+
+std::string AbsoluteHostPath(const std::string& host_path) {
+  return host_path.starts_with('/') ? host_path
+                                    : Cp437ToHostName(CurrentDirectory()) + "/" + host_path;
 }
 
 namespace {

@@ -1,5 +1,3 @@
-#include "platform/child_process.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,16 +8,13 @@
 #include <cerrno>
 #include <cstddef>
 
+#include "platform/child_process.h"
 #include "platform/dos_error.h"
 
 extern char** environ;
 
 namespace platform {
 namespace {
-
-// DOS EXEC's own answers besides the file errors.
-constexpr int kDosNotEnoughMemory = 8;
-constexpr int kDosInvalidFormat = 11;
 
 // How long to wait for output before looking whether the child has ended.
 constexpr int kPollMs = 50;

@@ -1,5 +1,3 @@
-#include "platform/files.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "platform/dos_error.h"
+#include "platform/files.h"
 #include "support/run_program.h"
 
 namespace platform {
