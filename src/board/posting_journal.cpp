@@ -361,8 +361,15 @@ void PostingJournal::Begin(const UndoRecord& undo) {
   WriteUndo();
 }
 
+// The entries an unfinished posting found, at most as many as the file
+// holds: a compaction killed after its head reached the disk leaves the
+// record of a posting before it, counted in the entries of before the cut.
+std::size_t PostingJournal::EntriesBeforePosting() const {
+  return std::min<std::size_t>(static_cast<std::size_t>(undo_.entries_before), entries_.size());
+}
+
 void PostingJournal::Complete() {
-  const std::size_t before = static_cast<std::size_t>(undo_.entries_before);
+  const std::size_t before = EntriesBeforePosting();
   KeepFirst(before);
   if (file_.SizeInBytes() > EntriesEnd(before)) file_.TruncateBytes(EntriesEnd(before));
   if (undo_.fingerprint) {
@@ -379,7 +386,7 @@ void PostingJournal::Complete() {
 }
 
 void PostingJournal::Drop() {
-  const std::size_t before = static_cast<std::size_t>(undo_.entries_before);
+  const std::size_t before = EntriesBeforePosting();
   KeepFirst(before);
   if (file_.SizeInBytes() > EntriesEnd(entries_.size()))
     file_.TruncateBytes(EntriesEnd(entries_.size()));

@@ -113,6 +113,7 @@ class PostingJournal {
   bool ReadChanges(std::uint64_t size);
   void Add(const JournalEntry& entry);
   void KeepFirst(std::size_t count);
+  std::size_t EntriesBeforePosting() const;
   void WriteUndo();
   void StartAfresh();
   void Compact();

@@ -262,6 +262,35 @@ TEST_F(PostingJournalTest, KeepsTheNewestTenThousand) {
   EXPECT_EQ(std::filesystem::file_size(name), 1024 + 24 * (kJournalKeeps + 1));
 }
 
+// A compaction killed once its head is on the disk leaves the record of the
+// posting before it counting the entries of before the cut: completing that
+// posting puts its entry right after the entries left, with no gap that
+// would make the journal read as damaged next time.
+TEST_F(PostingJournalTest, ARecordCountingEntriesCutSinceCompletesAtTheEnd) {
+  const std::string name = dir + kJournalName;
+  testsupport::WriteFileBytes(name, testsupport::JournalBytes(kJournalKeeps + 5));
+  {
+    PostingJournal journal;
+    ASSERT_TRUE(journal.Open(session));
+    UndoRecord undo;
+    undo.fingerprint = ReplyFingerprint{1, 1};
+    undo.msg_number = 9;
+    journal.Begin(undo);  // counts kJournalKeeps + 5 entries before it
+    journal.Close();
+  }
+  std::filesystem::resize_file(name, 1024 + 24 * kJournalKeeps);  // the compaction's cut
+  PostingJournal journal;
+  ASSERT_TRUE(journal.Open(session));
+  ASSERT_TRUE(journal.Undo().pending);
+  journal.Complete();
+  journal.Close();
+  EXPECT_EQ(std::filesystem::file_size(name), 1024 + 24 * (kJournalKeeps + 1));
+  PostingJournal again;
+  ASSERT_TRUE(again.Open(session));
+  EXPECT_EQ(again.FindPosted({1, 1}), 9);
+  EXPECT_EQ(again.FindPosted({kJournalKeeps - 1, 7}), (kJournalKeeps - 1) & 0x7FFF);
+}
+
 // A journal object keeps what it read between holds of the lock and then
 // reads only what was added; whatever another node (or a program that keeps
 // no rewrite number) did to the file in between, the next Open holds what a
