@@ -1,6 +1,7 @@
 // What a run works on in the board: the configuration, the area table, the
 // three message base files that stay open, the names of the files a posting
-// opens, and the state of the message base lock (board_session); and, for an
+// opens, the state of the message base lock and the posting journal as last
+// read (board_session); and, for an
 // export, the user's own records (user_session). The run's entry owns one of
 // each and hands them to the export or the import; a test or a second user in
 // one run builds its own.
@@ -14,6 +15,7 @@
 #include "board/config_records.h"
 #include "board/lock_device.h"
 #include "board/msgbase_records.h"
+#include "board/posting_journal.h"
 #include "platform/typed_file.h"
 
 namespace board {
@@ -41,6 +43,9 @@ struct BoardSession {
   // of the message base to its unlock.
   platform::TypedFile lock_handle;
   LockDevice* lock_device = &FileLockDevice();  // not owned
+  // The posting journal, open only under the lock; what it read stays
+  // between holds, so that each hold reads only what changed.
+  PostingJournal journal;
 };
 
 // Binds the message base's names under base (MessageBasePath) and opens

@@ -137,9 +137,8 @@ AppendedMessage AppendMessage(BoardSession& b, MsgHeader& header, std::string_vi
         undo.size_before[i],
         static_cast<std::uint64_t>(write_at[i] + appended_records[i]) * files[i]->RecordSize());
   }
-  PostingJournal own_journal;
-  PostingJournal& journal = extras.journal != nullptr ? *extras.journal : own_journal;
-  if (extras.journal == nullptr) own_journal.Open(b);
+  PostingJournal& journal = extras.journal != nullptr ? *extras.journal : b.journal;
+  if (extras.journal == nullptr) b.journal.Open(b);
   journal.Begin(undo);
   // A run-time error from here on (a full disk, say) takes the posting back
   // before the run ends.
@@ -176,6 +175,7 @@ AppendedMessage AppendMessage(BoardSession& b, MsgHeader& header, std::string_vi
   journal.Complete();
   platform::ClearRunTimeErrorUndo();
 
+  if (extras.journal == nullptr) b.journal.Close();
   to_file.Close();
   pending_file.Close();
   info_file.Close();

@@ -60,7 +60,8 @@ using NumberedHook = std::function<void(const MsgHeader&)>;
 
 // What a posting writes besides the message itself: the pending list it
 // enters the header in, the fingerprint of the reply it posts, and the
-// journal, open under the lock, to keep them in (null: opened here).
+// journal, open under the lock, to keep them in (null: the board's own,
+// opened here).
 struct PostingExtras {
   PendingKind pending = PendingKind::kNone;
   std::optional<ReplyFingerprint> fingerprint;

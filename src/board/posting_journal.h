@@ -15,6 +15,12 @@
 // only reads it, without). It is created when missing; a damaged one is
 // started afresh, and Open says so. It keeps at least the newest
 // kJournalKeeps fingerprints. The format is described in docs/host.md.
+//
+// A journal object keeps what it read between holds of the lock: the next
+// Open reads the head and only the entries added since, unless the head's
+// rewrite number (which every writer changes before it rewrites or removes
+// finished entries) or the last entry it holds shows that the entries were
+// rewritten; then it reads the journal whole.
 #pragma once
 
 #include <array>
@@ -22,13 +28,15 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
-#include "board/board_session.h"
 #include "board/msgbase_records.h"
 #include "platform/typed_file.h"
 
 namespace board {
+
+struct BoardSession;
 
 inline constexpr const char* kJournalName = "DMJOURNL.BBS";
 inline constexpr std::size_t kJournalKeeps = 10000;
@@ -64,10 +72,13 @@ struct JournalEntry {
 
 class PostingJournal {
  public:
-  // Opens the board's journal, creating it when missing, and reads it
-  // whole. False when it was damaged: it has been started afresh.
+  // Opens the board's journal, creating it when missing, and reads what
+  // changed since this object last read or wrote it (the first time: all
+  // of it). False when it was damaged: it has been started afresh.
   bool Open(const BoardSession& board);
   void Close() { file_.Close(); }
+  // Lets go of what was read: the next Open reads the journal whole.
+  void Forget();
   // Reads the board's journal without the lock, creating, writing or
   // recovering nothing: for a run that only looks. A missing journal holds
   // nothing. False when it is damaged: it is then taken as holding nothing,
@@ -87,16 +98,37 @@ class PostingJournal {
   void Drop();
 
  private:
+  struct FingerprintHash {
+    std::size_t operator()(const ReplyFingerprint& f) const {
+      return static_cast<std::size_t>(f.low ^ (f.high * 0x9E3779B97F4A7C15ULL));
+    }
+  };
+
   // The undo record and entries from the journal's bytes; false when they
   // are damaged.
   bool Decode(std::span<const std::uint8_t> bytes);
+  // With the file open and size bytes long: takes the head and the entries
+  // added since entries_ were read, when the entries held are still the
+  // file's. False when they may not be: the caller reads it whole.
+  bool ReadChanges(std::uint64_t size);
+  void Add(const JournalEntry& entry);
+  void KeepFirst(std::size_t count);
+  std::size_t EntriesBeforePosting() const;
   void WriteUndo();
   void StartAfresh();
   void Compact();
 
   platform::TypedFile file_;
   UndoRecord undo_;
-  std::vector<JournalEntry> entries_;
+  std::vector<JournalEntry> entries_;  // oldest first, as in the file
+  // Each fingerprint's message number, the newest entry's where one is
+  // held twice.
+  std::unordered_map<ReplyFingerprint, std::uint16_t, FingerprintHash> posted_;
+  // The head's rewrite number as this object last read or wrote it, with
+  // entries_ the file's entries then; 0: none to go by, read it whole.
+  std::uint64_t rewrite_ = 0;
+  // The rewrite number of the last head read, intact or not (0 then).
+  std::uint64_t seen_rewrite_ = 0;
 };
 
 // Under the lock: rolls an unfinished posting of the journal back, or

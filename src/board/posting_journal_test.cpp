@@ -240,40 +240,11 @@ TEST_F(PostingJournalTest, LookReadsAndWritesNothing) {
   }
 }
 
-std::uint64_t Fnv64(const Bytes& b, std::size_t from, std::size_t to) {
-  std::uint64_t h = 0xcbf29ce484222325ULL;
-  for (std::size_t i = from; i < to; ++i) {
-    h ^= b[i];
-    h *= 0x100000001b3ULL;
-  }
-  return h;
-}
-
-void PutLittle(Bytes& b, std::size_t at, std::uint64_t v, std::size_t width) {
-  for (std::size_t i = 0; i < width; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-// A journal as the host notes lay it out: an empty head, then the entries.
-Bytes JournalOf(std::size_t entries) {
-  Bytes b(1024 + 24 * entries, 0);
-  const std::string magic = "DMJRNL01";
-  std::copy(magic.begin(), magic.end(), b.begin());
-  PutLittle(b, 1016, Fnv64(b, 0, 1016), 8);
-  for (std::size_t n = 0; n < entries; ++n) {
-    const std::size_t at = 1024 + 24 * n;
-    PutLittle(b, at, n, 8);
-    PutLittle(b, at + 8, 7, 8);
-    PutLittle(b, at + 16, n & 0x7FFF, 2);
-    PutLittle(b, at + 20, Fnv64(b, at, at + 20), 4);
-  }
-  return b;
-}
-
 // The journal keeps the newest 10,000 fingerprints once it holds twice as
 // many.
 TEST_F(PostingJournalTest, KeepsTheNewestTenThousand) {
   const std::string name = dir + kJournalName;
-  testsupport::WriteFileBytes(name, JournalOf(2 * kJournalKeeps));
+  testsupport::WriteFileBytes(name, testsupport::JournalBytes(2 * kJournalKeeps));
   PostingJournal journal;
   ASSERT_TRUE(journal.Open(session));
   EXPECT_EQ(journal.FindPosted({0, 7}), 0);
@@ -289,6 +260,133 @@ TEST_F(PostingJournalTest, KeepsTheNewestTenThousand) {
   EXPECT_EQ(journal.FindPosted({2 * kJournalKeeps - 1, 7}), (2 * kJournalKeeps - 1) & 0x7FFF);
   EXPECT_EQ(journal.FindPosted({1, 1}), 9);
   EXPECT_EQ(std::filesystem::file_size(name), 1024 + 24 * (kJournalKeeps + 1));
+}
+
+// A compaction killed once its head is on the disk leaves the record of the
+// posting before it counting the entries of before the cut: completing that
+// posting puts its entry right after the entries left, with no gap that
+// would make the journal read as damaged next time.
+TEST_F(PostingJournalTest, ARecordCountingEntriesCutSinceCompletesAtTheEnd) {
+  const std::string name = dir + kJournalName;
+  testsupport::WriteFileBytes(name, testsupport::JournalBytes(kJournalKeeps + 5));
+  {
+    PostingJournal journal;
+    ASSERT_TRUE(journal.Open(session));
+    UndoRecord undo;
+    undo.fingerprint = ReplyFingerprint{1, 1};
+    undo.msg_number = 9;
+    journal.Begin(undo);  // counts kJournalKeeps + 5 entries before it
+    journal.Close();
+  }
+  std::filesystem::resize_file(name, 1024 + 24 * kJournalKeeps);  // the compaction's cut
+  PostingJournal journal;
+  ASSERT_TRUE(journal.Open(session));
+  ASSERT_TRUE(journal.Undo().pending);
+  journal.Complete();
+  journal.Close();
+  EXPECT_EQ(std::filesystem::file_size(name), 1024 + 24 * (kJournalKeeps + 1));
+  PostingJournal again;
+  ASSERT_TRUE(again.Open(session));
+  EXPECT_EQ(again.FindPosted({1, 1}), 9);
+  EXPECT_EQ(again.FindPosted({kJournalKeeps - 1, 7}), (kJournalKeeps - 1) & 0x7FFF);
+}
+
+// A journal object keeps what it read between holds of the lock and then
+// reads only what was added; whatever another node (or a program that keeps
+// no rewrite number) did to the file in between, the next Open holds what a
+// fresh read of the file finds, the journal as long as before included.
+TEST_F(PostingJournalTest, AJournalChangedBetweenHoldsIsFollowed) {
+  const std::string name = dir + kJournalName;
+  const std::size_t held = 2 * kJournalKeeps - 1;  // ours, after its own posting
+  const auto post = [](PostingJournal& journal, ReplyFingerprint f, std::uint16_t number,
+                       bool finished) {
+    UndoRecord undo;
+    undo.fingerprint = f;
+    undo.msg_number = number;
+    journal.Begin(undo);
+    if (finished) journal.Complete();
+  };
+  const auto theirs = [&](ReplyFingerprint f, std::uint16_t number, bool finished = true) {
+    PostingJournal journal;
+    EXPECT_TRUE(journal.Open(session));
+    post(journal, f, number, finished);
+  };
+  // What more postings of theirs would add, up to the length ours held; the
+  // last one, with ending_as_ours, the same as our last entry, so that only
+  // the rewrite number tells.
+  const auto grow_back = [&](bool ending_as_ours) {
+    Bytes bytes = testsupport::ReadFileBytes(name);
+    for (std::size_t n = (bytes.size() - 1024) / 24; n < held; ++n) {
+      const Bytes entry = ending_as_ours && n == held - 1
+                              ? testsupport::JournalEntryBytes(1, 1, 9)
+                              : testsupport::JournalEntryBytes(n, 9, static_cast<std::uint16_t>(n));
+      bytes.insert(bytes.end(), entry.begin(), entry.end());
+    }
+    testsupport::WriteFileBytes(name, bytes);
+  };
+  const auto compact_and_grow_back = [&](bool ending_as_ours) {
+    theirs({2, 2}, 10);
+    theirs({3, 3}, 11);  // compacts first
+    grow_back(ending_as_ours);
+  };
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"unchanged", [] {}},
+      {"appended",
+       [&] {
+         theirs({2, 2}, 10);
+       }},
+      {"appended, a fingerprint held before",
+       [&] {
+         theirs({5, 7}, 77);
+       }},
+      {"an unfinished posting of theirs",
+       [&] {
+         theirs({2, 2}, 10, false);
+       }},
+      {"compacted, then as long as before", [&] { compact_and_grow_back(false); }},
+      {"compacted, then as long as before and ending as before",
+       [&] { compact_and_grow_back(true); }},
+      {"rewritten with no rewrite number",
+       [&] { testsupport::WriteFileBytes(name, testsupport::JournalBytes(held, 8)); }},
+      {"its entries rewritten, its head kept",
+       [&] {
+         Bytes bytes = testsupport::JournalBytes(held, 8);
+         const Bytes now = testsupport::ReadFileBytes(name);
+         std::copy_n(now.begin(), 1024, bytes.begin());
+         testsupport::WriteFileBytes(name, bytes);
+       }},
+      {"damaged and started afresh by them",
+       [&] {
+         testsupport::WriteFileBytes(name, Bytes{'x'});
+         PostingJournal journal;
+         EXPECT_FALSE(journal.Open(session));
+         post(journal, {2, 2}, 10, true);
+       }},
+      {"emptied", [&] { testsupport::WriteFileBytes(name, Bytes{}); }},
+  };
+  for (const auto& c : cases) {
+    testsupport::WriteFileBytes(name, testsupport::JournalBytes(held - 1));
+    PostingJournal ours;
+    ASSERT_TRUE(ours.Open(session)) << c.what;
+    post(ours, {1, 1}, 9, true);
+    ours.Close();
+    c.change();
+    EXPECT_TRUE(ours.Open(session)) << c.what;
+    ours.Close();
+    PostingJournal fresh;
+    ASSERT_TRUE(fresh.Look(session)) << c.what;
+    EXPECT_EQ(ours.Undo().pending, fresh.Undo().pending) << c.what;
+    std::size_t differ = 0;
+    for (const std::uint64_t high : {7u, 8u, 9u})
+      for (std::uint64_t n = 0; n < 2 * kJournalKeeps; ++n)
+        if (ours.FindPosted({n, high}) != fresh.FindPosted({n, high})) ++differ;
+    for (const ReplyFingerprint f : {ReplyFingerprint{1, 1}, {2, 2}, {3, 3}})
+      if (ours.FindPosted(f) != fresh.FindPosted(f)) ++differ;
+    EXPECT_EQ(differ, 0u) << c.what;
+  }
 }
 
 TEST(FingerprintTest, OneByteMakesAnotherFingerprint) {

@@ -179,8 +179,9 @@ PostOutcome PostReply(board::BoardSession& b, const PostingRules& rules, Reply& 
     return PostOutcome::kBaseBusy;
   }
   // The journal as it stands under this hold of the lock: another node may
-  // have posted this very reply since.
-  board::PostingJournal journal;
+  // have posted this very reply since. The board's journal keeps what it
+  // read before, so only what changed since is read.
+  board::PostingJournal& journal = b.journal;
   journal.Open(b);
   if (fingerprint) {
     if (const std::optional<std::uint16_t> number = journal.FindPosted(*fingerprint)) {

@@ -50,7 +50,9 @@ class ReplyPostingTest : public testsupport::BoardTest {
     testsupport::LoadTestBoardRecords(session, dir);
   }
 
-  PostOutcome Post(const ReplySpec& spec) {
+  PostOutcome Post(const ReplySpec& spec,
+                   const std::optional<board::ReplyFingerprint>& fingerprint = {},
+                   PostingResult* result = nullptr) {
     Reply r;
     const std::string block = testsupport::ReplyHeaderBlock(spec);
     std::copy(block.begin(), block.end(), r.header_block.begin());
@@ -59,7 +61,7 @@ class ReplyPostingTest : public testsupport::BoardTest {
       r.text.SetChunk(++n, spec.text.substr(at));
     r.text.SetChunkCount(n);
     r.TearLineSeen = tear_line_seen_;
-    return PostReply(session, {.mark_echo_exported = mark_echo_exported_}, r);
+    return PostReply(session, {.mark_echo_exported = mark_echo_exported_}, r, fingerprint, result);
   }
 
   static std::string StatusText() { return testsupport::StatusWindowText(); }
@@ -278,6 +280,57 @@ TEST_F(ReplyPostingTest, FullBaseWritesNothing) {
   EXPECT_NE(StatusText().find("Base full (#32767 of 32767, 3 of 65536 text records)"),
             std::string::npos)
       << StatusText();
+}
+
+// Another node (a session of its own on the board, with its own journal)
+// posts between our postings, first only adding to the journal, then
+// compacting it: a reply it recorded is passed over as posted with the
+// number it got there, and ours stay known as posted.
+TEST_F(ReplyPostingTest, AReplyAnotherNodePostedBetweenOursIsPassedOver) {
+  Open();
+  const std::string journal = dir + board::kJournalName;
+  // Three postings short of the length at which the next posting compacts.
+  testsupport::WriteFileBytes(journal, testsupport::JournalBytes(2 * board::kJournalKeeps - 3));
+  board::BoardSession node;
+  testsupport::OpenTestBoard(node, dir);
+  const auto post_there = [&](const board::ReplyFingerprint& f) {
+    board::MsgHeader header;
+    header.SetAreaNumber(kLocal);
+    header.SetToName("All");
+    EXPECT_TRUE(board::LockMessageBase(node));
+    const board::AppendedMessage appended =
+        board::AppendMessage(node, header, "theirs\r", {}, {.fingerprint = f});
+    board::UnlockMessageBase(node);
+    return appended.msg_number;
+  };
+  const auto passed_over_as = [&](const board::ReplyFingerprint& f) {
+    PostingResult result;
+    EXPECT_EQ(Post({.conference = kLocal, .text = "sent again"}, f, &result),
+              PostOutcome::kAlreadyPosted);
+    return result.msg_number;
+  };
+  const board::ReplyFingerprint ours{101, 1}, appended{102, 1}, filling{103, 1},
+      after_compaction{104, 1}, later{105, 1};
+
+  PostingResult our_result;
+  ASSERT_EQ(Post({.conference = kLocal, .text = "ours"}, ours, &our_result), PostOutcome::kPosted);
+  const std::uint16_t appended_number = post_there(appended);
+  EXPECT_EQ(passed_over_as(appended), appended_number);
+
+  post_there(filling);  // the journal now as long as a posting compacts it at
+  const std::uint16_t compacted_number = post_there(after_compaction);
+  EXPECT_LT(std::filesystem::file_size(journal), 1024 + 24 * (board::kJournalKeeps + 10));
+  EXPECT_EQ(passed_over_as(after_compaction), compacted_number);
+  EXPECT_EQ(passed_over_as(appended), appended_number);
+  EXPECT_EQ(passed_over_as(ours), our_result.msg_number);
+  ASSERT_EQ(Post({.conference = kLocal, .text = "later"}, later), PostOutcome::kPosted);
+
+  // The journal as a fresh read finds it: ours last, the compacted ones gone.
+  board::PostingJournal fresh;
+  ASSERT_TRUE(fresh.Look(session));
+  EXPECT_EQ(fresh.FindPosted(later), std::uint16_t(compacted_number + 1));
+  EXPECT_EQ(fresh.FindPosted({0, 7}), std::nullopt);
+  EXPECT_EQ(board::BaseOutOfStep(session), "");
 }
 
 }  // namespace

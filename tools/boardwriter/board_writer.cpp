@@ -301,6 +301,46 @@ void WriteBoard(const BoardSpec& board, const std::string& dir) {
   WriteBoard(board, dir, dir);
 }
 
+namespace {
+
+std::uint64_t Fnv64(const Bytes& b, std::size_t from, std::size_t to) {
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  for (std::size_t i = from; i < to; ++i) {
+    h ^= b[i];
+    h *= 0x100000001b3ULL;
+  }
+  return h;
+}
+
+void PutLittle(Bytes& b, std::size_t at, std::uint64_t v, std::size_t width) {
+  for (std::size_t i = 0; i < width; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+}  // namespace
+
+Bytes JournalEntryBytes(std::uint64_t low, std::uint64_t high, std::uint16_t msg_number) {
+  Bytes b(24, 0);
+  PutLittle(b, 0, low, 8);
+  PutLittle(b, 8, high, 8);
+  PutLittle(b, 16, msg_number, 2);
+  PutLittle(b, 20, Fnv64(b, 0, 20), 4);
+  return b;
+}
+
+Bytes JournalBytes(std::size_t entries, std::uint64_t high, std::uint64_t rewrite) {
+  Bytes b(1024, 0);
+  const std::string magic = "DMJRNL01";
+  std::copy(magic.begin(), magic.end(), b.begin());
+  PutLittle(b, 1008, rewrite, 8);
+  PutLittle(b, 1016, Fnv64(b, 0, 1016), 8);
+  b.reserve(1024 + 24 * entries);
+  for (std::size_t n = 0; n < entries; ++n) {
+    const Bytes entry = JournalEntryBytes(n, high, static_cast<std::uint16_t>(n & 0x7FFF));
+    b.insert(b.end(), entry.begin(), entry.end());
+  }
+  return b;
+}
+
 Bytes ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);

@@ -207,6 +207,14 @@ class MessageBaseWriter {
 void WriteBoard(const BoardSpec& board, const std::string& ra_dir, const std::string& msg_dir);
 void WriteBoard(const BoardSpec& board, const std::string& dir);
 
+// A posting journal (DMJOURNL.BBS) as docs/host.md lays it out: a head with
+// no posting under way and that rewrite number (0: as a journal written
+// before the number was kept), then the entries; JournalEntryBytes is one of
+// them. Entry n of JournalBytes has the fingerprint {n, high} and the
+// message number n & 0x7FFF.
+Bytes JournalBytes(std::size_t entries, std::uint64_t high = 7, std::uint64_t rewrite = 0);
+Bytes JournalEntryBytes(std::uint64_t low, std::uint64_t high, std::uint16_t msg_number);
+
 // A whole host file as bytes, to compare a board file before and after.
 Bytes ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const Bytes& bytes);
