@@ -108,9 +108,20 @@ if [ ! -f "$work/linux/members.list" ]; then
   echo "windows-compare: the Linux export made no packet" >&2
   failed=1
 fi
+# The posting journal is compared without its rewrite number and the head's
+# checksum over it (bytes 1008 to 1023): a new journal draws that number at
+# random, so that no two journals ever share one.
+for host in linux windows; do
+  journal="$work/$host/c/RA/DMJOURNL.BBS"
+  if [ -f "$journal" ]; then
+    { head -c 1008 "$journal"; head -c 16 /dev/zero; tail -c +1025 "$journal"; } \
+      >"$work/$host/journal-without-rewrite-number"
+  fi
+done
 # Standard output is not compared: where the screen is off, it holds the
 # host's own lines (wine's among them); what the sysop saw is the screen log.
-if ! diff -r -x DESKMAIL.QWK -x '*.out' "$work/linux" "$work/windows" >"$work/differences"; then
+if ! diff -r -x DESKMAIL.QWK -x '*.out' -x DMJOURNL.BBS "$work/linux" "$work/windows" \
+  >"$work/differences"; then
   echo "windows-compare: the Linux and the Windows runs differ:" >&2
   head -n 60 "$work/differences" >&2
   failed=1
