@@ -133,30 +133,22 @@ if [ ! -f "$work/linux/members.list" ]; then
   echo "windows-compare: the Linux export made no packet" >&2
   failed=1
 fi
+# The posting journal is compared without its rewrite number and the head's
+# checksum over it (bytes 1008 to 1023): a new journal draws that number at
+# random, so that no two journals ever share one.
+for host in linux windows; do
+  journal="$work/$host/c/RA/DMJOURNL.BBS"
+  if [ -f "$journal" ]; then
+    { head -c 1008 "$journal"; head -c 16 /dev/zero; tail -c +1025 "$journal"; } \
+      >"$work/$host/journal-without-rewrite-number"
+  fi
+done
 # Standard output is not compared: where the screen is off, it holds the
 # host's own lines (wine's among them); what the sysop saw is the screen log.
-# The posting journal's head holds a rewrite number that a new journal draws
-# at random, and the head's checksum over it (bytes 1008 to 1023): the rest
-# of the journal is compared.
 if ! diff -r -x DESKMAIL.QWK -x '*.out' -x DMJOURNL.BBS "$work/linux" "$work/windows" \
   >"$work/differences"; then
   echo "windows-compare: the Linux and the Windows runs differ:" >&2
   head -n 60 "$work/differences" >&2
-  failed=1
-fi
-# journal HOST: HOST's posting journal without the head's bytes 1008 to
-# 1023, or "none".
-journal() {
-  local file=$work/$1/c/RA/DMJOURNL.BBS
-  if [ -f "$file" ]; then
-    head -c 1008 "$file"
-    tail -c +1025 "$file"
-  else
-    echo none
-  fi
-}
-if ! cmp -s <(journal linux) <(journal windows); then
-  echo "windows-compare: the Linux and the Windows posting journals differ" >&2
   failed=1
 fi
 

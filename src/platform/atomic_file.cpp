@@ -3,6 +3,7 @@
 // rename).
 #include "platform/atomic_file.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace platform {
@@ -67,6 +68,21 @@ bool BufferedFdWriter::Flush() {
   WriteOut(buffer_, used_);
   used_ = 0;
   return error_ == 0;
+}
+
+void BufferedFdWriter::WriteOut(const char* data, std::size_t size) {
+  while (size > 0 && error_ == 0) {
+    const long long n = WriteSome(fd_, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error_ = errno;
+    } else if (n == 0) {
+      error_ = EIO;
+    } else {
+      data += n;
+      size -= static_cast<std::size_t>(n);
+    }
+  }
 }
 
 }  // namespace platform

@@ -63,6 +63,9 @@ class BufferedFdWriter {
  private:
   static constexpr std::size_t kBufferSize = 64 * 1024;
   void WriteOut(const char* data, std::size_t size);
+  // One host write of at most size bytes: how many were written, or -1 with
+  // errno set.
+  static long long WriteSome(int fd, const char* data, std::size_t size);
 
   int fd_;
   int error_ = 0;

@@ -75,19 +75,8 @@ void AtomicFile::Discard(int fd) {
   ::unlink(temp_);
 }
 
-void BufferedFdWriter::WriteOut(const char* data, std::size_t size) {
-  while (size > 0 && error_ == 0) {
-    const ssize_t n = ::write(fd_, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error_ = errno;
-    } else if (n == 0) {
-      error_ = EIO;
-    } else {
-      data += n;
-      size -= static_cast<std::size_t>(n);
-    }
-  }
+long long BufferedFdWriter::WriteSome(int fd, const char* data, std::size_t size) {
+  return ::write(fd, data, size);
 }
 
 }  // namespace platform

@@ -75,19 +75,9 @@ void AtomicFile::Discard(int fd) {
   ::DeleteFileW(WidePath(temp_).c_str());
 }
 
-void BufferedFdWriter::WriteOut(const char* data, std::size_t size) {
-  while (size > 0 && error_ == 0) {
-    const unsigned piece = size > 0x40000000u ? 0x40000000u : static_cast<unsigned>(size);
-    const int n = _write(fd_, data, piece);
-    if (n < 0) {
-      error_ = errno;
-    } else if (n == 0) {
-      error_ = EIO;
-    } else {
-      data += n;
-      size -= static_cast<std::size_t>(n);
-    }
-  }
+long long BufferedFdWriter::WriteSome(int fd, const char* data, std::size_t size) {
+  const unsigned piece = size > 0x40000000u ? 0x40000000u : static_cast<unsigned>(size);
+  return _write(fd, data, piece);
 }
 
 }  // namespace platform

@@ -18,6 +18,10 @@ using SignalEndHook = void (*)(int signal);
 void SetSignalEndReport(SignalEndHook hook);
 void SetSignalEndLeave(SignalEndHook hook);
 
+// Runs the two hooks, each at most once, then writes the exit notice: what
+// the hosts' handlers do before the process ends.
+void RunSignalEndHooks(int signal);
+
 // Installs the handler for SIGINT, SIGTERM, SIGHUP and SIGQUIT where they are
 // at their default; calling it again changes nothing.
 void InstallSignalEnd();

@@ -1,24 +1,16 @@
 #include <signal.h>
 
-#include <atomic>
 #include <cstring>
 
-#include "platform/run_error.h"
 #include "platform/signal_end.h"
 
 namespace platform {
 namespace {
 
-// One per process on purpose, as the signals themselves are.
-std::atomic<SignalEndHook> g_report{nullptr};
-std::atomic<SignalEndHook> g_leave{nullptr};
-
 constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 void EndOnSignal(int sig) {
-  if (const SignalEndHook report = g_report.load()) report(sig);
-  if (const SignalEndHook leave = g_leave.load()) leave(sig);
-  WriteExitNotice();
+  RunSignalEndHooks(sig);
   // The default action ends the process once this handler returns: the
   // signal is blocked until then.
   ::signal(sig, SIG_DFL);
@@ -26,13 +18,6 @@ void EndOnSignal(int sig) {
 }
 
 }  // namespace
-
-void SetSignalEndReport(SignalEndHook hook) {
-  g_report.store(hook);
-}
-void SetSignalEndLeave(SignalEndHook hook) {
-  g_leave.store(hook);
-}
 
 void InstallSignalEnd() {
   struct sigaction action {};

@@ -3,15 +3,11 @@
 #include <atomic>
 #include <csignal>
 
-#include "platform/run_error.h"
 #include "platform/signal_end.h"
 
 namespace platform {
 namespace {
 
-// One per process on purpose, as the console's control events are.
-std::atomic<SignalEndHook> g_report{nullptr};
-std::atomic<SignalEndHook> g_leave{nullptr};
 std::atomic<bool> g_installed{false};
 // Held while the report is written in an ordinary moment: the control
 // handler, which runs on a thread of its own, waits for it.
@@ -29,21 +25,12 @@ BOOL WINAPI EndOnControl(DWORD event) {
   const int sig = event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? SIGINT : SIGTERM;
   EnsureHold();
   ::EnterCriticalSection(&g_hold);
-  if (const SignalEndHook report = g_report.exchange(nullptr)) report(sig);
-  if (const SignalEndHook leave = g_leave.exchange(nullptr)) leave(sig);
-  WriteExitNotice();
+  RunSignalEndHooks(sig);
   ::LeaveCriticalSection(&g_hold);
   return FALSE;  // the next handler, finally the default: the process ends
 }
 
 }  // namespace
-
-void SetSignalEndReport(SignalEndHook hook) {
-  g_report.store(hook);
-}
-void SetSignalEndLeave(SignalEndHook hook) {
-  g_leave.store(hook);
-}
 
 void InstallSignalEnd() {
   EnsureHold();
