@@ -10,7 +10,10 @@
 #   4. installs the Windows folder into build-windows/DeskMail;
 #   5. runs an export and an import of the sample board with the Linux build
 #      and with the Windows folder under wine on the same input and compares
-#      board files, packet members and screen logs (scripts/windows-compare.sh).
+#      board files, packet members and screen logs (scripts/windows-compare.sh);
+#      checks from the runs' read traces that no read of MSGINFO.BBS reaches
+#      the lock byte, and runs the import of both builds while a Windows and
+#      a Linux node hold the lock.
 # DESKMAIL_JOBS sets the builds' parallel jobs (default: one per core).
 # Where it cannot run (not an x86-64 Linux, or packages missing and no apt to
 # install them with) it says why and exits 0, so the test command goes on.

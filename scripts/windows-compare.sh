@@ -156,16 +156,18 @@ fi
 # holder, all at once (each waits out the lock's retries, 16 s).
 # hold HOLDER DIR: starts HOLDER on DIR's MSGINFO.BBS, holding it until
 # DIR/holder's input (a pipe kept open on descriptor 3 of the caller's
-# subshell) ends; waits for its "L".
+# subshell) ends, or at the latest after 120 s, so that a holder that missed
+# the end of its input cannot hold up the test; waits for its "L".
 hold() {
   local holder=$1 dir=$2 answer=""
   mkfifo "$dir/holder.in" "$dir/holder.out"
   if [ "$holder" = windows ]; then
     # At the runs' time, as a wine server it may start must be.
-    faketime "$clock" wine "$windows_holder" "$(windows_path "$dir/c/RA/MSGINFO.BBS")" 0 \
+    timeout 120 faketime "$clock" wine "$windows_holder" "$(windows_path "$dir/c/RA/MSGINFO.BBS")" 0 \
       <"$dir/holder.in" >"$dir/holder.out" 2>/dev/null &
   else
-    build/bin/deskmail_ofd_lock_holder "$dir/c/RA/MSGINFO.BBS" 0 <"$dir/holder.in" >"$dir/holder.out" &
+    timeout 120 build/bin/deskmail_ofd_lock_holder "$dir/c/RA/MSGINFO.BBS" 0 \
+      <"$dir/holder.in" >"$dir/holder.out" &
   fi
   exec 3>"$dir/holder.in"
   read -r -n 1 answer <"$dir/holder.out" || true
