@@ -13,6 +13,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "platform/files.h"
+#include "platform/host_file.h"
 
 namespace platform {
 namespace {
@@ -66,20 +67,11 @@ EntryKind EntryKindOf(std::string_view dos_path) {
   return EntryKind::kOther;
 }
 
-bool EntryExists(std::string_view dos_path) {
-  return EntryKindOf(dos_path) != EntryKind::kNone;
-}
-
-int RenameFile(std::string_view from, std::string_view to) {
-  NoteDirectoriesChanged();
-  const HostPath a = ResolveDosPath(from);
-  if (a.error != 0) return a.error;
-  const HostPath b = ResolveDosPath(to);
-  if (b.error != 0) return b.error;
+int HostRenameNoReplace(const std::string& from, const std::string& to) {
   struct stat st;
   // DOS never renames over an existing file.
-  if (::lstat(b.path.c_str(), &st) == 0) return kDosAccessDenied;
-  if (::rename(a.path.c_str(), b.path.c_str()) != 0) return DosErrorFromErrno(errno);
+  if (::lstat(to.c_str(), &st) == 0) return kDosAccessDenied;
+  if (::rename(from.c_str(), to.c_str()) != 0) return DosErrorFromErrno(errno);
   return kDosOk;
 }
 

@@ -13,6 +13,7 @@
 #include "platform/dos_error.h"
 #include "platform/dos_path.h"
 #include "platform/files.h"
+#include "platform/host_file.h"
 #include "platform/windows_host.h"
 
 namespace platform {
@@ -209,19 +210,10 @@ EntryKind EntryKindOf(std::string_view dos_path) {
   return KindOf(dos_path, false);
 }
 
-bool EntryExists(std::string_view dos_path) {
-  return EntryKindOf(dos_path) != EntryKind::kNone;
-}
-
-int RenameFile(std::string_view from, std::string_view to) {
-  NoteDirectoriesChanged();
-  const HostPath a = ResolveDosPath(from);
-  if (a.error != 0) return a.error;
-  const HostPath b = ResolveDosPath(to);
-  if (b.error != 0) return b.error;
+int HostRenameNoReplace(const std::string& from, const std::string& to) {
   // Without MOVEFILE_REPLACE_EXISTING, Windows never renames over an
   // existing entry, as DOS never did.
-  if (!::MoveFileExW(WidePath(a.path).c_str(), WidePath(b.path).c_str(), 0))
+  if (!::MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), 0))
     return DosErrorFromWin32(::GetLastError());
   return kDosOk;
 }

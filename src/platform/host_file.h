@@ -35,6 +35,9 @@ int HostOpenOutput(const std::string& host_path, bool append, HostFile& file, st
 // 5 for a link (dangling or not), a directory or a device.
 int HostOpenInput(const std::string& host_path, HostFile& file, std::uint64_t& size);
 
+// Renames a host path, never over an existing entry (5 then, as on DOS).
+int HostRenameNoReplace(const std::string& from, const std::string& to);
+
 void HostCloseFile(HostFile file);
 // 0, or 101 when what was written could not be made safe.
 int HostCloseOutput(HostFile file);
