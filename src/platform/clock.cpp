@@ -1,21 +1,12 @@
 #include "platform/clock.h"
 
+#include <optional>
+
+#include "platform/environment.h"
 #include "platform/host_clock.h"
 
 namespace platform {
 namespace {
-
-class HostClock : public Clock {
- public:
-  LocalDateTime Now() override { return HostLocalNow(); }
-  void SleepMs(std::uint32_t ms) override { HostSleepMs(ms); }
-};
-
-// The clock is one per process on purpose, like the machine's own: every
-// pause, wait and date of a run reads it, and tests swap in a fake with
-// SetClock rather than thread a clock through every call.
-HostClock g_host_clock;
-Clock* g_clock = &g_host_clock;
 
 // Days from 1970-01-01 of a date of the proleptic Gregorian calendar.
 std::int64_t DaysFromCivil(std::int64_t y, int m, int d) {
@@ -55,7 +46,65 @@ LocalDateTime DateTimeOf(std::int64_t seconds) {
           static_cast<int>(rest % 60)};
 }
 
+// The host's clock; with DESKMAIL_CLOCK set to a valid "YYYY-MM-DD
+// HH:MM:SS" it starts at that moment instead and runs on in real time, so
+// that tests on any host run the program at a time of their choosing.
+class HostClock : public Clock {
+ public:
+  LocalDateTime Now() override {
+    if (!looked_) {
+      looked_ = true;
+      if (const auto set = GetEnv("DESKMAIL_CLOCK")) {
+        if (const auto start = ParseClockSetting(*set)) {
+          start_seconds_ = SecondsOf(*start);
+          start_real_ = HostRealSeconds();
+        }
+      }
+    }
+    if (start_seconds_) return DateTimeOf(*start_seconds_ + HostRealSeconds() - start_real_);
+    return HostLocalNow();
+  }
+  void SleepMs(std::uint32_t ms) override { HostSleepMs(ms); }
+
+ private:
+  bool looked_ = false;
+  std::optional<std::int64_t> start_seconds_;
+  std::int64_t start_real_ = 0;
+};
+
+// The clock is one per process on purpose, like the machine's own: every
+// pause, wait and date of a run reads it, and tests swap in a fake with
+// SetClock rather than thread a clock through every call.
+HostClock g_host_clock;
+Clock* g_clock = &g_host_clock;
+
 }  // namespace
+
+std::optional<LocalDateTime> ParseClockSetting(std::string_view text) {
+  if (text.size() != 19) return std::nullopt;
+  auto number = [&text](std::size_t at, std::size_t digits) -> std::optional<int> {
+    int n = 0;
+    for (std::size_t i = at; i < at + digits; ++i) {
+      if (text[i] < '0' || text[i] > '9') return std::nullopt;
+      n = n * 10 + (text[i] - '0');
+    }
+    return n;
+  };
+  if (text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' || text[16] != ':') {
+    return std::nullopt;
+  }
+  const auto year = number(0, 4), month = number(5, 2), day = number(8, 2);
+  const auto hour = number(11, 2), minute = number(14, 2), second = number(17, 2);
+  if (!year || !month || !day || !hour || !minute || !second) return std::nullopt;
+  const LocalDateTime t{*year, *month, *day, *hour, *minute, *second};
+  // A date that does not exist (February 30th) comes back as another one.
+  const LocalDateTime back = DateTimeOf(SecondsOf(t));
+  if (back.year != t.year || back.month != t.month || back.day != t.day || t.hour > 23 ||
+      t.minute > 59 || t.second > 59) {
+    return std::nullopt;
+  }
+  return t;
+}
 
 void ClockAnchor::Anchor() {
   host_clock_ = g_clock == &g_host_clock;

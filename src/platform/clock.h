@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace platform {
 
@@ -38,6 +40,10 @@ class ClockAnchor {
   std::int64_t real_seconds_ = 0;   // the host's real time then
   bool host_clock_ = true;
 };
+// A clock setting "YYYY-MM-DD HH:MM:SS" (DESKMAIL_CLOCK) read as a local
+// time; nullopt when it is not of that form or names no real moment.
+std::optional<LocalDateTime> ParseClockSetting(std::string_view text);
+
 // Installs a clock (nullptr puts the host's clock back). Not owned.
 void SetClock(Clock* clock);
 
