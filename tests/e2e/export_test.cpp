@@ -76,26 +76,17 @@ class ExportTest : public ::testing::Test {
   void Write() { testsupport::WriteBoard(board_, base_dir()); }
 
   testsupport::ProgramResult Export(std::vector<std::string> words, bool fixed_time = true) {
-    std::vector<std::string> args;
-    std::string program = testsupport::BinPath("deskmail");
-    if (fixed_time) {
-      args = {kFixedTime, program};
-      program = "/usr/bin/faketime";
-    }
-    args.insert(args.end(), words.begin(), words.end());
-    return testsupport::Run({program,
-                             args,
-                             {{"RA", dir_.path()},
-                              // libfaketime comes in by LD_PRELOAD, ahead of a
-                              // sanitizer's runtime; the sanitizer must allow it.
-                              {"ASAN_OPTIONS", "verify_asan_link_order=0"},
-                              {"DESKMAIL_DRIVE_Q", out_dir()},
-                              {"DESKMAIL_NOPAUSE", "1"},
-                              {"DESKMAIL_SCREEN", "none"},
-                              {"DESKMAIL_SCREEN_LOG", log_}},
-                             {},
-                             dir_.path(),
-                             ""});
+    testsupport::ProgramRun run{testsupport::BinPath("deskmail"),
+                                std::move(words),
+                                {{"RA", dir_.path()},
+                                 {"DESKMAIL_DRIVE_Q", out_dir()},
+                                 {"DESKMAIL_NOPAUSE", "1"},
+                                 {"DESKMAIL_SCREEN", "none"},
+                                 {"DESKMAIL_SCREEN_LOG", log_}},
+                                {},
+                                dir_.path(),
+                                ""};
+    return testsupport::Run(fixed_time ? testsupport::AtTime(kFixedTime, std::move(run)) : run);
   }
 
   std::vector<testsupport::Picture> Pictures() { return testsupport::ReadScreenLog(log_); }

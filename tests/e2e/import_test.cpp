@@ -152,6 +152,26 @@ TEST_F(ImportTest, PostsEveryReplyByteForByte) {
             std::string::npos);
 }
 
+// The program's own clock setting, without libfaketime, dates a posting as
+// the faked host clock does.
+TEST_F(ImportTest, TheClockSettingDatesThePostings) {
+  WriteBoard();
+  MakePacket(
+      "NORTHBBS",
+      {{.to = "SAM SYSOP", .from = "JOE BLOW", .conference = 1, .text = QwkLines({"Dated"})}});
+  const auto r = testsupport::Run({testsupport::BinPath("deskmail"),
+                                   {"/R", "/F:NORTHBBS"},
+                                   {{"RA", dir_.path()},
+                                    {"DESKMAIL_CLOCK", testsupport::kImportClock},
+                                    {"DESKMAIL_NOPAUSE", "1"},
+                                    {"DESKMAIL_SCREEN", "none"}},
+                                   {},
+                                   dir_.path(),
+                                   ""});
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  ExpectBase({Posted(1, 3, "Dated\r\n")});
+}
+
 TEST_F(ImportTest, OptionsStripKeepAndDelete) {
   WriteBoard();
   MakePacket("NORTHBBS", {{.to = "ALL",

@@ -65,18 +65,15 @@ struct Sandbox {
   ProgramResult Run(const std::vector<std::string>& words,
                     std::vector<std::pair<std::string, std::string>> env = {},
                     std::vector<std::string> unset_env = {}) const {
-    std::vector<std::string> args = {kClock, testsupport::BinPath("deskmail")};
-    args.insert(args.end(), words.begin(), words.end());
-    std::vector<std::pair<std::string, std::string>> all_env = {
-        {"RA", dir.path()},
-        {"ASAN_OPTIONS", "verify_asan_link_order=0"},
-        {"DESKMAIL_DRIVE_Q", out.path()},
-        {"DESKMAIL_NOPAUSE", "1"},
-        {"DESKMAIL_SCREEN", "none"},
-        {"DESKMAIL_SCREEN_LOG", Log()},
-        {"DESKMAIL_REPORT", Report()}};
+    std::vector<std::pair<std::string, std::string>> all_env = {{"RA", dir.path()},
+                                                                {"DESKMAIL_DRIVE_Q", out.path()},
+                                                                {"DESKMAIL_NOPAUSE", "1"},
+                                                                {"DESKMAIL_SCREEN", "none"},
+                                                                {"DESKMAIL_SCREEN_LOG", Log()},
+                                                                {"DESKMAIL_REPORT", Report()}};
     all_env.insert(all_env.end(), env.begin(), env.end());
-    return testsupport::Run({"/usr/bin/faketime", args, all_env, unset_env, dir.path(), ""});
+    return testsupport::Run(testsupport::AtTime(
+        kClock, {testsupport::BinPath("deskmail"), words, all_env, unset_env, dir.path(), ""}));
   }
 };
 

@@ -39,11 +39,7 @@ FakeStep Step(std::vector<std::string> words) {
 }
 
 std::string FakeProgramPath() {
-#ifdef _WIN32
-  return BinPath("deskmail-fake-program.exe");
-#else
   return BinPath("deskmail-fake-program");
-#endif
 }
 
 }  // namespace

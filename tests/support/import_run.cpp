@@ -29,18 +29,12 @@ ProgramResult RunImport(const std::string& dir, const std::string& screen_log,
                         const std::vector<std::string>& words,
                         const std::vector<std::pair<std::string, std::string>>& env,
                         const std::string& ra_dir) {
-  std::vector<std::string> args = {kImportClock, BinPath("deskmail")};
-  args.insert(args.end(), words.begin(), words.end());
-  std::vector<std::pair<std::string, std::string>> all_env = {
-      {"RA", ra_dir.empty() ? dir : ra_dir},
-      // libfaketime comes in by LD_PRELOAD, ahead of a sanitizer's
-      // runtime; the sanitizer must allow it.
-      {"ASAN_OPTIONS", "verify_asan_link_order=0"},
-      {"DESKMAIL_NOPAUSE", "1"},
-      {"DESKMAIL_SCREEN", "none"},
-      {"DESKMAIL_SCREEN_LOG", screen_log}};
+  std::vector<std::pair<std::string, std::string>> all_env = {{"RA", ra_dir.empty() ? dir : ra_dir},
+                                                              {"DESKMAIL_NOPAUSE", "1"},
+                                                              {"DESKMAIL_SCREEN", "none"},
+                                                              {"DESKMAIL_SCREEN_LOG", screen_log}};
   all_env.insert(all_env.end(), env.begin(), env.end());
-  return Run({"/usr/bin/faketime", args, all_env, {}, dir, ""});
+  return Run(AtTime(kImportClock, {BinPath("deskmail"), words, all_env, {}, dir, ""}));
 }
 
 void ExpectBaseHolds(const std::string& dir, const BoardSpec& board,

@@ -26,7 +26,14 @@ struct ProgramRun {
 
 ProgramResult Run(const ProgramRun& run);
 
-// build/bin/NAME of the build under test.
+// The run made to start at the local time CLOCK ("YYYY-MM-DD HH:MM:SS"),
+// its clock running on from there: under libfaketime on POSIX, which fakes
+// the host's own clock calls, and through the program's DESKMAIL_CLOCK on
+// Windows, where libfaketime cannot reach.
+ProgramRun AtTime(const std::string& clock, ProgramRun run);
+
+// build/bin/NAME of the build under test (NAME.exe on Windows when NAME has
+// no extension).
 std::string BinPath(const std::string& name);
 
 // A fresh empty directory under the system's temporary directory, removed

@@ -53,6 +53,15 @@ ProgramResult Run(const ProgramRun& run) {
   return result;
 }
 
+ProgramRun AtTime(const std::string& clock, ProgramRun run) {
+  run.args.insert(run.args.begin(), {clock, run.program});
+  run.program = "/usr/bin/faketime";
+  // libfaketime comes in by LD_PRELOAD, ahead of a sanitizer's runtime; the
+  // sanitizer must allow it.
+  run.env.emplace_back("ASAN_OPTIONS", "verify_asan_link_order=0");
+  return run;
+}
+
 std::string BinPath(const std::string& name) {
 #ifdef DESKMAIL_BIN_DIR
   return std::string(DESKMAIL_BIN_DIR) + "/" + name;

@@ -111,12 +111,18 @@ ProgramResult Run(const ProgramRun& run) {
   return result;
 }
 
+ProgramRun AtTime(const std::string& clock, ProgramRun run) {
+  run.env.emplace_back("DESKMAIL_CLOCK", clock);
+  return run;
+}
+
 // The programs of the build stand beside the test program.
 std::string BinPath(const std::string& name) {
   wchar_t buf[MAX_PATH];
   const DWORD n = ::GetModuleFileNameW(nullptr, buf, MAX_PATH);
   const std::filesystem::path self(std::wstring(buf, n));
-  return (self.parent_path() / name).string();
+  const bool has_extension = name.find('.') != std::string::npos;
+  return (self.parent_path() / (has_extension ? name : name + ".exe")).string();
 }
 
 TempDir::TempDir() {
