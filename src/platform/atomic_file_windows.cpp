@@ -63,8 +63,13 @@ bool AtomicFile::Commit(int fd) {
   // Replaces the file in one step, the rename written through to the disk.
   if (!::MoveFileExW(WidePath(temp_).c_str(), WidePath(path_).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    // Windows refuses a directory in the way as it refuses a file without
+    // access; the sysop is told which it is.
+    const DWORD attributes = ::GetFileAttributesW(WidePath(path_).c_str());
+    const bool directory =
+        attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     ::DeleteFileW(WidePath(temp_).c_str());
-    errno = EACCES;
+    errno = directory ? EISDIR : EACCES;
     return false;
   }
   return true;

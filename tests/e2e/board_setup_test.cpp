@@ -95,14 +95,17 @@ TEST_F(BoardSetUpTest, OnlyTheFirstFailingStepIsShown) {
   Run({"Joe", "Blow"});
   const auto pics = Pictures();
   ASSERT_EQ(pics.size(), 2u);
-  EXPECT_NE(pics[0].Text(8).find("MSGHDR.BBS "), std::string::npos);
+  EXPECT_TRUE(Centred(pics[0], 7, " Unable to locate/open " + dir_.path() + "/MSGHDR.BBS ", 0x70))
+      << pics[0].Text(8);
 }
 
 TEST_F(BoardSetUpTest, MissingExtensionFileReportedEvenForUnknownUser) {
   Write();
   Remove("USERSXI.BBS");
   Run({"Nobody"});
-  EXPECT_NE(Pictures().at(0).Text(8).find("USERSXI.BBS "), std::string::npos);
+  const Picture p = Pictures().at(0);
+  EXPECT_TRUE(Centred(p, 7, " Unable to locate/open " + dir_.path() + "/USERSXI.BBS ", 0x70))
+      << p.Text(8);
 }
 
 TEST_F(BoardSetUpTest, UnknownUserOnRowEight) {

@@ -271,6 +271,9 @@ TEST_F(ExportDurabilityTest, PointersMoveOnlyWithAPacket) {
 // target directory but its packet.
 TEST_F(ExportDurabilityTest, AStoppedPackerIsFollowedByOnlyThePacket) {
   for (const char* fault : {"2", "2:term"}) {
+    // Asked to end by SIGTERM, the packer removes its temporary. Windows
+    // has no such signal for one process (a console event reaches them all).
+    if (std::string_view(fault).ends_with(":term") && !testsupport::kPosixHost) continue;
     fs::remove_all(out_dir());
     fs::create_directory(out_dir());
     testsupport::WriteBoard(board_, dir_.path() + "/");

@@ -294,10 +294,11 @@ TEST_F(ExportTest, AllOlderNamesTakenBuildsNothing) {
 }
 
 TEST_F(ExportTest, DosMessageBasePathOnAMappedDriveInLowerCase) {
-  // CONFIG.RA names C:\RA\MSGBASE; the host holds ra/msgbase in lower case.
+  // CONFIG.RA names M:\RA\MSGBASE; the host holds ra/msgbase in lower case.
+  // (Not C:, which on Windows holds the test's own directories.)
   TempDir drive;
   fs::create_directories(drive / "ra/msgbase");
-  board_.config.message_base_path = "C:\\RA\\MSGBASE";
+  board_.config.message_base_path = "M:\\RA\\MSGBASE";
   testsupport::WriteBoard(board_, base_dir(), drive / "ra/msgbase/");
   for (const auto& e : fs::directory_iterator(drive / "ra/msgbase")) {
     std::string lower = e.path().filename().string();
@@ -307,7 +308,7 @@ TEST_F(ExportTest, DosMessageBasePathOnAMappedDriveInLowerCase) {
   const auto r = testsupport::Run({testsupport::BinPath("deskmail"),
                                    {"Joe", "Blow", "/D:Q:\\"},
                                    {{"RA", dir_.path()},
-                                    {"DESKMAIL_DRIVE_C", drive.path()},
+                                    {"DESKMAIL_DRIVE_M", drive.path()},
                                     {"DESKMAIL_DRIVE_Q", out_dir()},
                                     {"DESKMAIL_NOPAUSE", "1"},
                                     {"DESKMAIL_SCREEN", "none"}},

@@ -73,6 +73,28 @@ TEST_F(FakeProgramTest, FileStepsTakeTheArguments) {
   EXPECT_EQ(testsupport::ReadFile(dir_ / "DM.WRK/NORTHBBS.MSG"), std::string("a\0b\r\n", 5));
 }
 
+// Another program run with the fake's arguments, its failure ending the
+// fake with its code; bytes patched in place and a file cut.
+TEST_F(FakeProgramTest, RunsAnotherProgramAndPatchesFiles) {
+  const std::string inner = dir_ / "INNER.EXE";
+  testsupport::WriteFakeProgram(inner, {fake::RecordArgs(dir_ / "inner.txt"), fake::Exit(3)});
+  testsupport::WriteFile(dir_ / "data", "0123456789");
+  const testsupport::ProgramResult failed =
+      RunFake({fake::Patch("data", 2, std::string("\0Z", 2)), fake::Truncate("data", 5),
+               fake::Run(inner, {"first", fake::kAllArgs}), fake::Touch("after")},
+              {"-x", "two words"});
+  EXPECT_EQ(failed.exit_code, 3) << failed.output;
+  EXPECT_EQ(testsupport::ReadFile(dir_ / "inner.txt"), "first\n-x\ntwo words\n");
+  EXPECT_EQ(testsupport::ReadFile(dir_ / "data"), std::string("01\0Z4", 5));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "after"));
+
+  testsupport::WriteFakeProgram(inner, {});
+  EXPECT_EQ(RunFake({fake::Run(inner, {}), fake::Exit(4)}, {}).exit_code, 4);
+  const testsupport::ProgramResult missing = RunFake({fake::Run(dir_ / "NONE.EXE", {})}, {});
+  EXPECT_NE(missing.exit_code, 0);
+  EXPECT_NE(missing.output.find("cannot run"), std::string::npos) << missing.output;
+}
+
 // A step that cannot be carried out fails the program with a line, as a
 // failing archiver would; the bare program, without a plan, runs nothing.
 TEST_F(FakeProgramTest, FailuresAreReported) {

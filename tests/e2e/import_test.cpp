@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "boardwriter/board_writer.h"
+#include "support/fake_program.h"
 #include "support/import_run.h"
 #include "support/reply_packet.h"
 #include "support/run_program.h"
@@ -271,8 +272,7 @@ TEST_F(ImportTest, ReplyFileThatCannotBeOpened) {
   WriteBoard();
   MakePacket("NORTHBBS", {{.text = "x"}});
   // An unpacker in the current directory wins the search; this one extracts nothing.
-  testsupport::WriteFile(dir_ / "PKUNZIP.EXE", "#!/bin/sh\nexit 0\n");
-  fs::permissions(dir_ / "PKUNZIP.EXE", fs::perms::owner_all);
+  testsupport::WriteFakeProgram(dir_ / "PKUNZIP.EXE", {testsupport::fake::Exit(0)});
   ASSERT_EQ(Import({"/R", "/F:NORTHBBS"}).exit_code, 0);
   const auto p = PauseOf(3000);
   const std::string text = "Could not open " + dir_.path() + "\\DM.WRK\\NORTHBBS.MSG";

@@ -1,9 +1,8 @@
 // The packet read back after packing, end to end: a test-side PKZIP.EXE in
 // the current directory (found before the companion one) packs the packet
 // files and damages the packet on the way, or packs it soundly with another
-// zip program. A damaged packet is kept aside under .BAD with a bell line,
-// the pointers and received marks stay as written; a sound one is handed
-// over as it is.
+// zip program (Info-ZIP's, where the host has it). A damaged packet is kept aside under .BAD with a
+// bell line, the pointers and received marks stay as written; a sound one is handed over as it is.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include "boardwriter/board_writer.h"
 #include "support/archiver_env.h"
 #include "support/board_run.h"
+#include "support/fake_program.h"
 #include "support/run_program.h"
 #include "support/screen_log.h"
 
@@ -20,25 +20,39 @@ namespace fs = std::filesystem;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 
-// The sysop's packing, then damage. The fake runs in the target directory.
-std::string PackThen(const std::string& after) {
+using testsupport::FakeStep;
+namespace fake = testsupport::fake;
+
+// The sysop's packing, run by the fake in the target directory.
+FakeStep Pack() {
+  return fake::Run(testsupport::BinPath("PKZIP.EXE"), {fake::kAllArgs});
+}
+// Damage to a packet file before the companion PKZIP packs it.
+std::vector<FakeStep> Before(FakeStep damage) {
+  return {std::move(damage), Pack()};
+}
+// Five bytes of an index record: block number (MBF) and conference.
+FakeStep OverwriteRecord(const std::string& file, const std::string& bytes) {
+  return fake::Patch(file, 0, bytes);
+}
+// Packs with Info-ZIP's zip, members stored, no extra fields: MESSAGES.DAT's
+// data begins at byte 42 of the archive. A shell script, so POSIX only.
+constexpr const char* kZipStored =
+    "zip -q -0 -X -m DESKMAIL.QWK MESSAGES.DAT [0-9][0-9][0-9].NDX PERSONAL.NDX CONTROL.DAT";
+
+// A script packing with the companion PKZIP, then doing more.
+std::string PackScriptThen(const std::string& after) {
   std::string script(1, '"');  // appended: GCC 12 warns falsely on "\"" + std::string
   script += testsupport::BinPath("PKZIP.EXE");
   script += "\" \"$@\" || exit $?\n";
   return script + after;
 }
-// Damage to a packet file before the companion PKZIP packs it.
-std::string Before(const std::string& damage) {
-  return damage + "\n\"" + testsupport::BinPath("PKZIP.EXE") + "\" \"$@\"";
-}
-// Packs with Info-ZIP's zip, members stored, no extra fields: MESSAGES.DAT's
-// data begins at byte 42 of the archive.
-constexpr const char* kZipStored =
-    "zip -q -0 -X -m DESKMAIL.QWK MESSAGES.DAT [0-9][0-9][0-9].NDX PERSONAL.NDX CONTROL.DAT";
-// Five bytes of an index record: block number (MBF) and conference.
-std::string OverwriteRecord(const std::string& file, const std::string& octal_bytes) {
-  return "printf '" + octal_bytes + "' | dd of=" + file + " conv=notrunc 2>/dev/null";
-}
+
+// The test-side PKZIP.EXE: a fake program, or a script of POSIX tools.
+struct Packer {
+  std::vector<FakeStep> fake;
+  std::string script;  // used when there is no fake
+};
 
 class PacketCheckTest : public ::testing::Test {
  protected:
@@ -59,8 +73,12 @@ class PacketCheckTest : public ::testing::Test {
 
   void Write() { testsupport::WriteBoard(board_, dir_.path() + "/"); }
 
-  testsupport::ProgramResult Export(const std::string& fake_archiver_body) {
-    testsupport::WriteScript(dir_ / "PKZIP.EXE", fake_archiver_body);
+  testsupport::ProgramResult Export(const Packer& packer) {
+    if (packer.script.empty()) {
+      testsupport::WriteFakeProgram(dir_ / "PKZIP.EXE", packer.fake);
+    } else {
+      testsupport::WriteScript(dir_ / "PKZIP.EXE", packer.script);
+    }
     return testsupport::Run(
         testsupport::BoardRun(dir_.path(), out_dir(), log_, {"Joe", "Blow", "/D:Q:\\"}));
   }
@@ -98,30 +116,37 @@ class PacketCheckTest : public ::testing::Test {
 TEST_F(PacketCheckTest, DamagedPacketIsKeptAsideAndSoundOneHandedOver) {
   struct Case {
     const char* what;
-    std::string archiver;
+    Packer archiver;
     std::string fault;  // empty: the packet is sound
   };
   const Case cases[] = {
-      {"companion PKZIP", PackThen(""), ""},
-      {"stored by zip", kZipStored, ""},
+      {"companion PKZIP", {{Pack()}}, ""},
+      {"stored by zip", {{}, kZipStored}, ""},
       {"index entry at a text block",
-       Before(OverwriteRecord("002.NDX", "\\000\\000\\040\\203\\002")),  // block 5
+       {Before(OverwriteRecord("002.NDX", std::string("\0\0\x20\x83\x02", 5)))},  // block 5
        "002.NDX: entry 1 at no message"},
       {"index entry at another area's message",
-       Before(OverwriteRecord("002.NDX", "\\000\\000\\000\\202\\002")),  // block 2, area 1
+       {Before(OverwriteRecord("002.NDX", std::string("\0\0\0\x82\x02", 5)))},  // block 2, area 1
        "002.NDX: entry 1 at another area's message"},
       {"personal entry at a message to all",
-       Before(OverwriteRecord("PERSONAL.NDX", "\\000\\000\\000\\202\\001")),
+       {Before(OverwriteRecord("PERSONAL.NDX", std::string("\0\0\0\x82\x01", 5)))},
        "PERSONAL.NDX: entry 1 at a message not to the user"},
       {"bad CRC",
-       std::string(kZipStored) + "\n" +
-           "printf Z | dd of=DESKMAIL.QWK bs=1 seek=242 conv=notrunc 2>/dev/null",
+       {{},
+        std::string(kZipStored) + "\n" +
+            "printf Z | dd of=DESKMAIL.QWK bs=1 seek=242 conv=notrunc 2>/dev/null"},
        "MESSAGES.DAT: CRC wrong"},
-      {"member dropped", PackThen("zip -q -d DESKMAIL.QWK PERSONAL.NDX"), "PERSONAL.NDX missing"},
-      {"MESSAGES.DAT cut", Before("truncate -s 640 MESSAGES.DAT"), "MESSAGES.DAT: not as written"},
+      {"member dropped",
+       {{}, PackScriptThen("zip -q -d DESKMAIL.QWK PERSONAL.NDX")},
+       "PERSONAL.NDX missing"},
+      {"MESSAGES.DAT cut",
+       {Before(fake::Truncate("MESSAGES.DAT", 640))},
+       "MESSAGES.DAT: not as written"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // Windows has no shell and no Info-ZIP: those cases are POSIX only.
+    if (!c.archiver.script.empty() && !testsupport::kPosixHost) continue;
     fs::remove_all(out_dir());
     fs::create_directory(out_dir());
     fs::remove(log_);
@@ -148,11 +173,15 @@ TEST_F(PacketCheckTest, DamagedPacketIsKeptAsideAndSoundOneHandedOver) {
 
 TEST_F(PacketCheckTest, TakenSetAsideNameIsPassedOver) {
   testsupport::WriteFile(out_dir() + "/DESKMAIL.BAD", "an earlier packet");
-  fs::create_symlink("nowhere", out_dir() + "/DESKMAIL.B01");
+  // A dangling link in the way, or a directory where links cannot be made.
+  std::error_code no_link;
+  fs::create_symlink("nowhere", out_dir() + "/DESKMAIL.B01", no_link);
+  if (no_link) fs::create_directory(out_dir() + "/DESKMAIL.B01");
   Write();
-  Export(PackThen("zip -q -d DESKMAIL.QWK PERSONAL.NDX"));
+  Export({Before(fake::Truncate("MESSAGES.DAT", 640))});
   EXPECT_EQ(ReadFile(out_dir() + "/DESKMAIL.BAD"), "an earlier packet");
-  EXPECT_TRUE(fs::is_symlink(out_dir() + "/DESKMAIL.B01"));
+  EXPECT_TRUE(fs::is_symlink(out_dir() + "/DESKMAIL.B01") ||
+              fs::is_directory(out_dir() + "/DESKMAIL.B01"));
   EXPECT_TRUE(fs::is_regular_file(out_dir() + "/DESKMAIL.B02"));
   EXPECT_FALSE(fs::exists(out_dir() + "/DESKMAIL.QWK"));
   EXPECT_NE(StatusAtCheckPause().find("kept as Q:\\DESKMAIL.B02"), std::string::npos);
@@ -165,7 +194,7 @@ TEST_F(PacketCheckTest, IndexFileOfAnUnlistedConferenceFailsTheCheck) {
   board_.messages[0].area = 201;
   board_.messages[0].index_area = 1;
   Write();
-  Export(PackThen(""));
+  Export({{Pack()}});
   EXPECT_TRUE(fs::is_regular_file(out_dir() + "/DESKMAIL.BAD"));
   EXPECT_NE(StatusAtCheckPause().find("Packet check failed: CONTROL.DAT lists no area for 201.NDX"),
             std::string::npos)

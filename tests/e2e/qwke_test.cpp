@@ -157,7 +157,9 @@ TEST_F(QwkeExportTest, ExtendedPacketMemberByMember) {
 TEST_F(QwkeExportTest, LinkInAnExtendedFilesPlace) {
   const std::string outside = dir_ / "outside";
   testsupport::WriteFile(outside, "keep");
-  fs::create_symlink(outside, out_dir() + "/door.id");
+  std::error_code no_link;
+  fs::create_symlink(outside, out_dir() + "/door.id", no_link);
+  if (no_link) GTEST_SKIP() << "this host makes no symbolic links: " << no_link.message();
   Export({"/X", "/NU"});
   EXPECT_FALSE(fs::exists(Qwk()));
   EXPECT_EQ(testsupport::ReadFile(outside), "keep");

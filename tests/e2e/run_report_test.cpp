@@ -14,6 +14,7 @@
 
 #include "boardwriter/board_writer.h"
 #include "support/archiver_env.h"
+#include "support/fake_program.h"
 #include "support/import_run.h"
 #include "support/run_program.h"
 #include "support/screen_log.h"
@@ -95,8 +96,8 @@ struct ReportCase {
 void NoChange(Sandbox&) {}
 
 // A packer found before the companion one (the current directory comes first).
-void FakePacker(Sandbox& s, const std::string& body) {
-  testsupport::WriteScript(s.dir / "PKZIP.EXE", body);
+void FakePacker(Sandbox& s, const std::vector<testsupport::FakeStep>& plan) {
+  testsupport::WriteFakeProgram(s.dir / "PKZIP.EXE", plan);
 }
 
 void MakeReplies(Sandbox& s, const std::vector<testsupport::ReplySpec>& replies) {
@@ -108,7 +109,9 @@ void MakeReplies(Sandbox& s, const std::vector<testsupport::ReplySpec>& replies)
 // packer runs, with the scan done and no pointer moved.
 ReportCase EndedWhilePacking(const char* name, const std::string& signal) {
   return {name,
-          [signal](Sandbox& s) { FakePacker(s, "kill -" + signal + " $PPID\nexit 0"); },
+          [signal](Sandbox& s) {
+            testsupport::WriteScript(s.dir / "PKZIP.EXE", "kill -" + signal + " $PPID\nexit 0");
+          },
           {"Joe", "Blow", "/D:q:\\"},
           {},
           {},
@@ -163,7 +166,7 @@ const ReportCase kCases[] = {
          "export": {"packet": null, "areas": [], "pointers": [], "received_marks": []}})",
      "{}"},
     {"archiver failed",
-     [](Sandbox& s) { FakePacker(s, "exit 1"); },
+     [](Sandbox& s) { FakePacker(s, {testsupport::fake::Exit(1)}); },
      {"Joe", "Blow", "/D:q:\\"},
      {},
      {},
@@ -172,8 +175,9 @@ const ReportCase kCases[] = {
      R"({"outcome": "archiver-failed"})"},
     {"packet check failed",
      [](Sandbox& s) {
-       FakePacker(s, "\"" + testsupport::BinPath("PKZIP.EXE") +
-                         "\" \"$@\" || exit $?\nzip -q -d DESKMAIL.QWK CONTROL.DAT");
+       FakePacker(s, {testsupport::fake::Truncate("MESSAGES.DAT", 128),
+                      testsupport::fake::Run(testsupport::BinPath("PKZIP.EXE"),
+                                             {testsupport::fake::kAllArgs})});
      },
      {"Joe", "Blow", "/D:q:\\"},
      {},
@@ -282,6 +286,10 @@ TEST(RunReport, EveryKindOfRunReportsItsFields) {
   const std::regex any_time("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}");
   for (const ReportCase& c : kCases) {
     SCOPED_TRACE(c.name);
+    // The signals come from a shell script. Windows has neither; a Windows
+    // run is ended by a console event, which reaches every process of the
+    // console alike.
+    if (c.exit_code == kEndedBySignal && !testsupport::kPosixHost) continue;
     Sandbox s;
     c.prepare(s);
     s.Write();

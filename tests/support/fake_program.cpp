@@ -63,6 +63,17 @@ FakeStep Touch(const std::string& file) {
 FakeStep Copy(const std::string& from, const std::string& to) {
   return Step({"copy", from, to});
 }
+FakeStep Run(const std::string& program, const std::vector<std::string>& words) {
+  std::vector<std::string> step{"run", program};
+  step.insert(step.end(), words.begin(), words.end());
+  return Step(std::move(step));
+}
+FakeStep Patch(const std::string& file, std::uint64_t offset, const std::string& bytes) {
+  return Step({"patch", file, std::to_string(offset), Escaped(bytes)});
+}
+FakeStep Truncate(const std::string& file, std::uint64_t size) {
+  return Step({"truncate", file, std::to_string(size)});
+}
 FakeStep Exit(int code) {
   return Step({"exit", std::to_string(code)});
 }

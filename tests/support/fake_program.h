@@ -4,6 +4,7 @@
 // Windows, where there is no shell to run a script.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,12 @@ FakeStep Out(const std::string& bytes);        // to standard output, as they ar
 FakeStep Err(const std::string& bytes);        // to standard error, as they are
 FakeStep Touch(const std::string& file);       // an empty file
 FakeStep Copy(const std::string& from, const std::string& to);
+// PROGRAM run with the words (kAllArgs: every argument of the fake); its
+// exit code, when not 0, ends the fake with it.
+FakeStep Run(const std::string& program, const std::vector<std::string>& words);
+inline constexpr const char* kAllArgs = "$@";
+FakeStep Patch(const std::string& file, std::uint64_t offset, const std::string& bytes);
+FakeStep Truncate(const std::string& file, std::uint64_t size);
 FakeStep Exit(int code);
 }  // namespace fake
 

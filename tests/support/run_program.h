@@ -26,6 +26,14 @@ struct ProgramRun {
 
 ProgramResult Run(const ProgramRun& run);
 
+// Whether the tests run on a POSIX host, whose shell and tools (sh, zip,
+// dd) some test-side programs are scripts of; Windows has neither.
+#ifdef _WIN32
+inline constexpr bool kPosixHost = false;
+#else
+inline constexpr bool kPosixHost = true;
+#endif
+
 // The run made to start at the local time CLOCK ("YYYY-MM-DD HH:MM:SS"),
 // its clock running on from there: under libfaketime on POSIX, which fakes
 // the host's own clock calls, and through the program's DESKMAIL_CLOCK on

@@ -1,13 +1,7 @@
 #include "support/zip_reader.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <zip.h>
-
-#include <algorithm>
-#include <cstdlib>
-
-#include "support/run_program.h"
 
 namespace testsupport {
 namespace {
@@ -48,25 +42,13 @@ void ReadWithLibzip(const std::string& archive, ZipRead& read) {
 
 }  // namespace
 
-std::string FindOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  const std::string dirs = path == nullptr ? "/usr/bin" : path;
-  std::size_t start = 0;
-  while (start <= dirs.size()) {
-    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-    const std::string candidate = dirs.substr(start, end - start) + "/" + name;
-    if (end > start && ::access(candidate.c_str(), X_OK) == 0) return candidate;
-    start = end + 1;
-  }
-  ADD_FAILURE() << "the " << name << " program is not installed";
-  return name;
-}
-
 ZipRead ReadZip(const std::string& archive) {
   ZipRead read;
-  const ProgramResult unzip = Run({FindOnPath("unzip"), {"-tq", archive}, {}, {}, "", ""});
-  read.unzip_passed = unzip.exit_code == 0;
-  read.unzip_output = unzip.output;
+  read.unzip_passed = true;
+  if (const auto tested = UnzipTest(archive)) {
+    read.unzip_passed = tested->first;
+    read.unzip_output = tested->second;
+  }
   ReadWithLibzip(archive, read);
   return read;
 }

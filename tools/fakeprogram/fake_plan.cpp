@@ -8,6 +8,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "run_program.h"
+
 namespace fakeprogram {
 namespace {
 
@@ -61,6 +63,22 @@ std::string Word(const std::string& word, const std::vector<std::string>& args) 
   return word;
 }
 
+// Overwrites bytes of an existing file from offset on, the rest kept.
+bool PatchBytes(const std::string& path, std::uint64_t offset, const std::string& bytes) {
+  std::fstream file(PathOf(path), std::ios::binary | std::ios::in | std::ios::out);
+  if (!file.is_open()) return false;
+  file.seekp(static_cast<std::streamoff>(offset));
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(file.flush());
+}
+
+std::optional<std::uint64_t> Number(const std::string& word) {
+  if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  return std::strtoull(word.c_str(), nullptr, 10);
+}
+
 std::optional<int> Failed(const std::string& what, const std::string& path) {
   std::fprintf(stderr, "fake program: cannot %s %s\n", what.c_str(), path.c_str());
   return 126;
@@ -90,6 +108,26 @@ std::optional<int> RunStep(const std::vector<std::string>& words,
     if (!in.is_open()) return Failed("read", word(1));
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (!WriteBytes(word(2), bytes)) return Failed("write", word(2));
+  } else if (verb == "run" && count >= 1) {
+    std::vector<std::string> child_args;
+    for (std::size_t i = 2; i < words.size(); ++i) {
+      if (words[i] == "$@") {
+        child_args.insert(child_args.end(), args.begin(), args.end());
+      } else {
+        child_args.push_back(word(i));
+      }
+    }
+    const int code = RunAndWait(word(1), child_args);
+    if (code < 0) return Failed("run", word(1));
+    if (code != 0) return code;
+  } else if (verb == "patch" && count == 3 && Number(words[2])) {
+    if (!PatchBytes(word(1), *Number(words[2]), Unescape(words[3]))) {
+      return Failed("patch", word(1));
+    }
+  } else if (verb == "truncate" && count == 2 && Number(words[2])) {
+    std::error_code error;
+    std::filesystem::resize_file(PathOf(word(1)), *Number(words[2]), error);
+    if (error) return Failed("truncate", word(1));
   } else if (verb == "exit" && count == 1) {
     return std::atoi(words[1].c_str());
   } else {

@@ -13,6 +13,15 @@
 //   err TEXT       writes TEXT to standard error (the same escapes)
 //   touch FILE     makes FILE an empty file
 //   copy SRC DST   writes SRC's bytes into DST
+//   run PROGRAM WORDS...
+//                  runs PROGRAM with the words ("$@" as a whole word stands
+//                  for all the arguments) and waits; its exit code, when not
+//                  0, ends the fake with it
+//   patch FILE OFFSET BYTES
+//                  overwrites FILE's bytes from OFFSET (decimal) with BYTES
+//                  (the escapes of out), the rest kept
+//   truncate FILE SIZE
+//                  cuts or lengthens FILE to SIZE bytes
 //   exit N         ends with exit code N (the plan's end exits 0)
 #pragma once
 
