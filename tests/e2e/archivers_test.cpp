@@ -1,102 +1,39 @@
 // The companion archivers PKZIP.EXE and PKUNZIP.EXE end to end, run on the
 // command lines the program gives them, in fresh directories. Archives are
-// checked with the system's unzip; hostile archives come from zipfixture.
+// checked with libzip and the system's unzip (where there is one); hostile
+// archives come from zipfixture. What only POSIX shows is in
+// archivers_posix_test.cpp.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "support/archiver_run.h"
+#include "support/qwk_expect.h"
 #include "support/run_program.h"
 #include "support/zip_reader.h"
 
 namespace {
 
+namespace fs = std::filesystem;
+using testsupport::Entries;
+using testsupport::Exists;
+using testsupport::ImportDir;
+using testsupport::IsPlainFile;
+using testsupport::MakeZip;
+using testsupport::Members;
+using testsupport::MixedBytes;
+using testsupport::Names;
+using testsupport::PacketDir;
+using testsupport::Pkunzip;
+using testsupport::Pkzip;
 using testsupport::ProgramResult;
 using testsupport::ReadFile;
 using testsupport::TempDir;
 using testsupport::WriteFile;
-using Names = std::set<std::string>;
-
-ProgramResult Tool(const std::string& program, std::vector<std::string> args,
-                   const std::string& cwd,
-                   std::vector<std::pair<std::string, std::string>> env = {}) {
-  return testsupport::Run({program, std::move(args), std::move(env), {}, cwd, ""});
-}
-
-ProgramResult Pkzip(std::vector<std::string> args, const std::string& cwd) {
-  return Tool(testsupport::BinPath("PKZIP.EXE"), std::move(args), cwd);
-}
-
-ProgramResult Pkunzip(std::vector<std::string> args, const std::string& cwd,
-                      std::vector<std::pair<std::string, std::string>> env = {}) {
-  return Tool(testsupport::BinPath("PKUNZIP.EXE"), std::move(args), cwd, std::move(env));
-}
-
-// Writes an archive with exactly these members ("file:NAME:TEXT",
-// "link:NAME:TARGET", "dir:NAME").
-void MakeZip(const std::string& path, std::vector<std::string> entries) {
-  entries.insert(entries.begin(), path);
-  const ProgramResult r = Tool(testsupport::BinPath("zipfixture"), std::move(entries), "");
-  ASSERT_EQ(r.exit_code, 0) << r.output;
-}
-
-std::string Unzip() {
-  return testsupport::FindOnPath("unzip");
-}
-
-// The member names of an archive, as unzip sees them.
-Names Members(const std::string& archive) {
-  const ProgramResult r = Tool(Unzip(), {"-Z1", archive}, "");
-  Names names;
-  std::size_t start = 0;
-  while (start < r.output.size()) {
-    const std::size_t end = r.output.find('\n', start);
-    names.insert(r.output.substr(start, end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return names;
-}
-
-Names Entries(const std::string& dir) {
-  Names names;
-  for (const auto& e : std::filesystem::directory_iterator(dir))
-    names.insert(e.path().filename().string());
-  return names;
-}
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
-bool IsPlainFile(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// A target directory holding an export's packet files and a note that is
-// not one of them, and a directory standing for the board's RA directory.
-struct PacketDir {
-  TempDir dir;
-  const Names packet = {"MESSAGES.DAT", "001.NDX", "002.ndx", "PERSONAL.NDX", "CONTROL.DAT"};
-  PacketDir() {
-    for (const std::string& name : packet) WriteFile(dir / name, "bytes of " + name);
-    WriteFile(dir / "NOTES.TXT", "not for the packet");
-    ::mkdir((dir / "ra").c_str(), 0777);
-  }
-  std::vector<std::string> ExportLine(const std::string& archive) const {
-    return {"-esm", archive, "MESSAGES.DAT", "???.NDX", "PERSONAL.NDX", "CONTROL.DAT", dir / "ra"};
-  }
-};
+using testsupport::ZipMember;
 
 TEST(PkzipTest, PacksThePacketFilesAndRemovesThem) {
   PacketDir p;
@@ -106,9 +43,9 @@ TEST(PkzipTest, PacksThePacketFilesAndRemovesThem) {
   EXPECT_NE(r.output.find("Adding: PERSONAL.NDX"), std::string::npos) << r.output;
 
   const std::string archive = p.dir / "DESKMAIL.QWK";
-  EXPECT_EQ(Tool(Unzip(), {"-t", archive}, "").exit_code, 0);
+  EXPECT_TRUE(testsupport::ReadZip(archive).Sound());
   EXPECT_EQ(Members(archive), p.packet);
-  EXPECT_EQ(Tool(Unzip(), {"-p", archive, "002.ndx"}, "").output, "bytes of 002.ndx");
+  EXPECT_EQ(ZipMember(archive, "002.ndx"), "bytes of 002.ndx");
   EXPECT_EQ(Entries(p.dir.path()), (Names{"DESKMAIL.QWK", "NOTES.TXT", "ra"}));
 }
 
@@ -122,7 +59,7 @@ TEST(PkzipTest, AddsToAnArchiveReplacingMembersOfTheSameName) {
   ASSERT_EQ(r.exit_code, 0) << r.output;
   EXPECT_EQ(Entries(dir.path()), (Names{"P.QWK", "a.dat"}));
   EXPECT_EQ(Members(dir / "P.QWK"), (Names{"a.dat", "B.DAT"}));
-  EXPECT_EQ(Tool(Unzip(), {"-p", dir / "P.QWK", "a.dat"}, "").output, "new");
+  EXPECT_EQ(ZipMember(dir / "P.QWK", "a.dat"), "new");
 }
 
 TEST(PkzipTest, NeverPacksItself) {
@@ -141,7 +78,7 @@ TEST(PkzipTest, FailureLeavesThePacketFilesAndNoArchive) {
   };
   const Case cases[] = {
       {"missing/DESKMAIL.QWK", [](const TempDir&) {}},
-      {"DESKMAIL.QWK", [](const TempDir& d) { ::mkdir((d / "DESKMAIL.QWK").c_str(), 0777); }},
+      {"DESKMAIL.QWK", [](const TempDir& d) { fs::create_directory(d / "DESKMAIL.QWK"); }},
       {"DESKMAIL.QWK", [](const TempDir& d) { WriteFile(d / "DESKMAIL.QWK", "no zip at all"); }},
   };
   for (const Case& c : cases) {
@@ -169,26 +106,6 @@ TEST(PkzipTest, NothingMatchedMakesNoArchive) {
 constexpr std::uint16_t kStoredMethod = 0;
 constexpr std::uint16_t kDeflateMethod = 8;
 
-// Message text and binary noise in turns, from a fixed seed: bytes that
-// deflate well and bytes that do not, past every internal piece size.
-std::string MixedBytes(std::size_t size) {
-  std::string bytes;
-  bytes.reserve(size);
-  std::uint32_t seed = 12345;
-  for (int line = 0; bytes.size() < size; ++line) {
-    if (line % 50 == 49) {
-      for (int i = 0; i < 4096; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        bytes.push_back(static_cast<char>(seed >> 24));
-      }
-    } else {
-      bytes += "Line " + std::to_string(line) + " of a message to Joe Blow about the board.\r";
-    }
-  }
-  bytes.resize(size);
-  return bytes;
-}
-
 TEST(PkzipTest, EveryLevelWritesDeflateMembersThatEveryReaderOpens) {
   const std::vector<std::pair<std::string, std::string>> files = {
       {"MESSAGES.DAT", MixedBytes(3 * 1024 * 1024 + 17)},
@@ -207,8 +124,7 @@ TEST(PkzipTest, EveryLevelWritesDeflateMembersThatEveryReaderOpens) {
       const testsupport::ZipMemberRead& member = read.members.at(name);
       EXPECT_EQ(member.method, kDeflateMethod) << level << " " << name;
       EXPECT_TRUE(member.bytes == bytes) << level << " " << name;
-      EXPECT_TRUE(Tool(Unzip(), {"-p", dir / "P.QWK", name}, "").output == bytes)
-          << level << " " << name;
+      EXPECT_TRUE(ZipMember(dir / "P.QWK", name) == bytes) << level << " " << name;
     }
     std::size_t total = 0;
     for (const auto& file : files) total += file.second.size();
@@ -231,43 +147,12 @@ TEST(PkzipTest, ReplacingAStoredMemberDeflatesItAndKeepsTheOthersAsTheyWere) {
   EXPECT_EQ(Entries(dir.path()), Names{"P.QWK"});
 }
 
-// The peak resident memory of the largest child waited for so far, in KiB.
-long LargestChildKib() {
-  struct rusage usage;
-  ::getrusage(RUSAGE_CHILDREN, &usage);
-  return usage.ru_maxrss;
-}
-
-// Writes block times over into path. A child shares this process's pages
-// until it starts its program, and they count in its peak, so the test
-// holds no more than the block.
-void WriteRepeated(const std::string& path, const std::string& block, int times) {
-  std::ofstream out(path, std::ios::binary);
-  for (int i = 0; i < times; ++i)
-    out.write(block.data(), static_cast<std::streamsize>(block.size()));
-  ASSERT_TRUE(out.good()) << path;
-}
-
-TEST(PkzipTest, MemoryDoesNotGrowWithTheMember) {
-  const std::string block = MixedBytes(1024 * 1024);
-  TempDir small_dir;
-  WriteFile(small_dir / "MESSAGES.DAT", block.substr(0, 64 * 1024));
-  ASSERT_EQ(Pkzip({"-es", "P.QWK", "MESSAGES.DAT"}, small_dir.path()).exit_code, 0);
-  const long small_kib = LargestChildKib();
-  TempDir large_dir;
-  WriteRepeated(large_dir / "MESSAGES.DAT", block, 32);
-  ASSERT_EQ(Pkzip({"-es", "P.QWK", "MESSAGES.DAT"}, large_dir.path()).exit_code, 0);
-  // A member held whole would add its 32 MiB at least.
-  EXPECT_LT(LargestChildKib() - small_kib, 8 * 1024);
-  EXPECT_TRUE(testsupport::ReadZip(large_dir / "P.QWK").Sound());
-}
-
 TEST(PkzipTest, AFileTooLargeForAZipMemberIsRefusedAndKept) {
   TempDir dir;
   WriteFile(dir / "A.DAT", "a");
   const std::string huge = dir / "HUGE.DAT";
   WriteFile(huge, "");
-  ASSERT_EQ(::truncate(huge.c_str(), 4LL * 1024 * 1024 * 1024 + 1), 0);  // sparse: no disk used
+  fs::resize_file(huge, 4ull * 1024 * 1024 * 1024 + 1);  // sparse: no disk used
   const ProgramResult r = Pkzip({"-m", "P.QWK", "*.DAT"}, dir.path());
   EXPECT_EQ(r.exit_code, 2) << r.output;
   EXPECT_NE(r.output.find("HUGE.DAT is too large"), std::string::npos) << r.output;
@@ -285,18 +170,6 @@ TEST(ArchiverOptionsTest, UnknownOptionsAreRefused) {
   EXPECT_NE(Pkunzip({"-x", "P.QWK"}, dir.path()).exit_code, 0);
   EXPECT_EQ(Entries(dir.path()), Names{"A.DAT"});
 }
-
-// A current directory with the import's work directory DM.WRK in it, inside
-// a parent that nothing may reach.
-struct ImportDir {
-  TempDir root;
-  std::string cwd = root / "bbs";
-  std::string work = cwd + "/DM.WRK";
-  ImportDir() {
-    ::mkdir(cwd.c_str(), 0777);
-    ::mkdir(work.c_str(), 0777);
-  }
-};
 
 TEST(PkunzipTest, ExtractsTheNamedMemberCaseBlind) {
   ImportDir d;
@@ -337,7 +210,9 @@ TEST(PkunzipTest, PlantedLinkIsNeverFollowed) {
   const std::string victim = d.root / "victim";
   WriteFile(victim, "precious");
   MakeZip(d.cwd + "/N.REP", {"file:NORTHBBS.MSG:reply"});
-  ASSERT_EQ(::symlink(victim.c_str(), (d.work + "/northbbs.msg").c_str()), 0);
+  std::error_code no_link;
+  fs::create_symlink(victim, d.work + "/northbbs.msg", no_link);
+  if (no_link) GTEST_SKIP() << "this host makes no symbolic links: " << no_link.message();
 
   EXPECT_NE(Pkunzip({"N.REP", "DM.WRK", "NORTHBBS.MSG"}, d.cwd).exit_code,
             0);  // kept, not written through
@@ -371,7 +246,7 @@ TEST(PkunzipTest, MissingDamagedOrUnmatchedArchivesFail) {
   WriteFile(d.cwd + "/CRC.REP", bad_crc);
   WriteFile(d.cwd + "/CUT.REP", good.substr(0, good.size() - 10));
   WriteFile(d.cwd + "/JUNK.REP", "this is no zip archive");
-  ::mkdir((d.cwd + "/DIR.REP").c_str(), 0777);
+  fs::create_directory(d.cwd + "/DIR.REP");
 
   const std::vector<std::string> cases[] = {
       {"-o", "NONE.REP", "DM.WRK", "NORTHBBS.MSG"},
@@ -515,94 +390,6 @@ TEST(PkunzipTest, TwinMembersGiveTheFirstListed) {
       EXPECT_EQ(ReadFile(file), c.extracted) << which;
     }
   }
-}
-
-// The archivers' temporary files in a directory, as a listing shows them.
-Names Temporaries(const std::string& dir) {
-  Names names;
-  for (const std::string& name : Entries(dir))
-    if (name.starts_with(".pkzip-") || name.starts_with(".pkunzip-")) names.insert(name);
-  return names;
-}
-
-Names Without(Names names, const Names& gone) {
-  for (const std::string& name : gone) names.erase(name);
-  return names;
-}
-
-// A packer or unpacker stopped in the middle of its writes: killed, it
-// leaves its temporary file and never a half archive or member under a real
-// name, and its next run removes the temporary; interrupted (SIGTERM), it
-// removes the temporary itself. Either way the next run does the whole job.
-TEST(ArchiverInterruptTest, StoppedMidWriteLeavesNoHalfFileAndTheNextRunCleansUp) {
-  struct Case {
-    const char* fault;
-    bool leaves_temporary;
-    bool overwrite;  // PKUNZIP's -o
-  };
-  const Case cases[] = {{"1", true, true},
-                        {"3:kill", true, false},
-                        {"1:term", false, false},
-                        {"3:term", false, true}};
-  for (const Case& c : cases) {
-    const std::pair<std::string, std::string> fault = {"DESKMAIL_FAULT_ARCHIVER_WRITE", c.fault};
-    PacketDir p;
-    const Names before = Entries(p.dir.path());
-    const ProgramResult killed = Tool(testsupport::BinPath("PKZIP.EXE"),
-                                      p.ExportLine("DESKMAIL.QWK"), p.dir.path(), {fault});
-    EXPECT_EQ(killed.exit_code, -1) << c.fault << killed.output;
-    const Names left = Temporaries(p.dir.path());
-    EXPECT_EQ(left.size(), c.leaves_temporary ? 1u : 0u) << c.fault;
-    EXPECT_EQ(Without(Entries(p.dir.path()), left), before) << c.fault;
-    const ProgramResult again = Pkzip(p.ExportLine("DESKMAIL.QWK"), p.dir.path());
-    ASSERT_EQ(again.exit_code, 0) << again.output;
-    EXPECT_EQ(Entries(p.dir.path()), (Names{"DESKMAIL.QWK", "NOTES.TXT", "ra"})) << c.fault;
-    EXPECT_EQ(Members(p.dir / "DESKMAIL.QWK"), p.packet);
-
-    ImportDir d;
-    const std::string replies(100000, 'r');  // several pieces of the unpacker's writes
-    MakeZip(d.cwd + "/N.REP", {"file:NORTHBBS.MSG:" + replies});
-    std::vector<std::string> args = {"N.REP", "DM.WRK", "NORTHBBS.MSG"};
-    if (c.overwrite) args.insert(args.begin(), "-o");
-    const ProgramResult cut = Pkunzip(args, d.cwd, {fault});
-    EXPECT_EQ(cut.exit_code, -1) << c.fault << cut.output;
-    EXPECT_EQ(Temporaries(d.work).size(), c.leaves_temporary ? 1u : 0u) << c.fault;
-    EXPECT_EQ(Without(Entries(d.work), Temporaries(d.work)), Names{}) << c.fault;
-    ASSERT_EQ(Pkunzip({"-o", "N.REP", "DM.WRK", "NORTHBBS.MSG"}, d.cwd).exit_code, 0);
-    EXPECT_EQ(Entries(d.work), Names{"NORTHBBS.MSG"}) << c.fault;
-    EXPECT_EQ(ReadFile(d.work + "/NORTHBBS.MSG"), replies);
-  }
-}
-
-// A run removes only temporaries of its own naming whose process is gone,
-// plain files, by their entry: one of a live process, a link of that naming
-// (and what it leads to), the other archiver's and names merely like them
-// all stay.
-TEST(ArchiverInterruptTest, OnlyStaleTemporariesOfItsOwnNamingAreRemoved) {
-  const pid_t child = ::fork();
-  if (child == 0) ::_exit(0);
-  ASSERT_GT(child, 0);
-  ::waitpid(child, nullptr, 0);
-  const std::string dead = std::to_string(child);
-  ImportDir d;
-  const std::string victim = d.root / "victim";
-  WriteFile(victim, "precious");
-  const std::string stale = ".pkunzip-" + dead + "-0.tmp";
-  const std::string link = ".pkunzip-" + dead + "-1.tmp";
-  const Names others = {".pkunzip-" + std::to_string(::getpid()) + "-0.tmp",
-                        ".pkzip-" + dead + "-0.tmp", ".pkunzip-" + dead + "-0.tmp.old",
-                        "pkunzip-" + dead + "-0.tmp", ".pkunzip-x-0.tmp"};
-  WriteFile(d.work + "/" + stale, "half a member");
-  for (const std::string& name : others) WriteFile(d.work + "/" + name, "someone's");
-  ASSERT_EQ(::symlink(victim.c_str(), (d.work + "/" + link).c_str()), 0);
-  MakeZip(d.cwd + "/N.REP", {"file:NORTHBBS.MSG:reply"});
-  const ProgramResult r = Pkunzip({"-o", "N.REP", "DM.WRK", "NORTHBBS.MSG"}, d.cwd);
-  ASSERT_EQ(r.exit_code, 0) << r.output;
-  EXPECT_NE(r.output.find("Removed " + stale), std::string::npos) << r.output;
-  Names expected = others;
-  expected.insert({link, "NORTHBBS.MSG"});
-  EXPECT_EQ(Entries(d.work), expected);
-  EXPECT_EQ(ReadFile(victim), "precious");
 }
 
 }  // namespace

@@ -5,11 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <deque>
-#include <semaphore>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -42,6 +43,30 @@ std::uint32_t LevelBufferSize(int level) {
   }
 }
 
+// A one-shot signal between two threads. Not std::binary_semaphore: the
+// libstdc++ of GCC 12 can lose its wake-up where the host has no futex
+// (Windows), and the waiting thread then sleeps for ever.
+class Signal {
+ public:
+  void Release() {
+    {
+      const std::lock_guard<std::mutex> hold(mutex_);
+      raised_ = true;
+    }
+    changed_.notify_one();
+  }
+  void Acquire() {
+    std::unique_lock<std::mutex> hold(mutex_);
+    changed_.wait(hold, [this] { return raised_; });
+    raised_ = false;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool raised_ = false;
+};
+
 // One piece's buffers and compressor, and the thread that deflates it when
 // several pieces are in work.
 struct Piece {
@@ -59,8 +84,8 @@ struct Piece {
 
   // For a piece deflated by its thread: started, then done.
   bool on_thread = false;
-  std::binary_semaphore start{0};
-  std::binary_semaphore done{0};
+  Signal start;
+  Signal done;
   bool quit = false;
   std::thread worker;
 
@@ -108,21 +133,21 @@ struct MemberDeflater::Buffers {
     if (!p.worker.joinable()) {
       p.worker = std::thread([&p, level = level] {
         for (;;) {
-          p.start.acquire();
+          p.start.Acquire();
           if (p.quit) return;
           p.Deflate(level);
-          p.done.release();
+          p.done.Release();
         }
       });
     }
     p.on_thread = true;
-    p.start.release();
+    p.start.Release();
   }
 
   // Waits for the piece when its thread has it.
   void Collect(Piece& p) {
     if (!p.on_thread) return;
-    p.done.acquire();
+    p.done.Acquire();
     p.on_thread = false;
   }
 
@@ -131,7 +156,7 @@ struct MemberDeflater::Buffers {
       Collect(*p);
       if (p->worker.joinable()) {
         p->quit = true;
-        p->start.release();
+        p->start.Release();
         p->worker.join();
       }
     }
