@@ -186,9 +186,13 @@ TEST(PkunzipTest, ExtractsTheNamedMemberCaseBlind) {
 TEST(PkunzipTest, HostileMembersStayInsideTheWorkDirectory) {
   ImportDir d;
   const std::string victim = d.root / "victim";
-  MakeZip(d.cwd + "/X.REP", {"file:../UP.MSG:up", "file:" + d.root / "ABS.MSG" + ":abs",
-                             "file:DIR/NORTHBBS.MSG:nested", "file:..\\BACK.MSG:back",
-                             "link:LINK.MSG:" + victim, "dir:SUB/", "file:..:dots"});
+  // An absolute name into the test's own root; a drive letter's colon would
+  // end the name in zipfixture's words, and the path is absolute without it.
+  std::string absolute = d.root / "ABS.MSG";
+  if (absolute.size() > 1 && absolute[1] == ':') absolute.erase(0, 2);
+  MakeZip(d.cwd + "/X.REP",
+          {"file:../UP.MSG:up", "file:" + absolute + ":abs", "file:DIR/NORTHBBS.MSG:nested",
+           "file:..\\BACK.MSG:back", "link:LINK.MSG:" + victim, "dir:SUB/", "file:..:dots"});
   const ProgramResult r = Pkunzip({"-o", "X.REP", "DM.WRK"}, d.cwd);
   EXPECT_EQ(r.exit_code, 0) << r.output;
   EXPECT_EQ(Entries(d.work), (Names{"UP.MSG", "ABS.MSG", "NORTHBBS.MSG", "BACK.MSG"}));
