@@ -72,10 +72,9 @@ wine cmd /c exit >/dev/null 2>&1 || true
 echo disable >"$WINEPREFIX/.update-timestamp"
 # A test that waits for something wine never does fails after its time
 # instead of holding up the test command.
-# Tests that make symbolic links, which wine cannot, wait for a Windows form
-# of their own and are left out here by name.
-posix_only='^Crc32Test\.FileInPiecesAndRefusals$'
-ctest --test-dir build-windows --output-on-failure -j "$jobs" --timeout 120 -E "$posix_only"
+# Unit and end-to-end tests; cases needing symbolic links, which wine cannot
+# make, pass over those links.
+ctest --test-dir build-windows --output-on-failure -j "$jobs" --timeout 120
 rm -rf build-windows/DeskMail
 cmake --install build-windows --prefix build-windows/DeskMail >/dev/null
 for f in deskmail.exe PKZIP.EXE PKUNZIP.EXE DESKMAIL.TXT; do

@@ -44,12 +44,12 @@ class ExportRunTest : public testsupport::ArchiverTest {
     user_.user_record_number = found.record_number;
     ASSERT_EQ(board::ReadLastRead(dir_, found.record_number, user_.last_read), 0);
     options_.UpdatePointers = false;
-    testsupport::WriteScript(PathDir() + "/PKZIP.EXE", kPackKeepingFiles);
+    testsupport::WriteFakeProgram(PathDir() + "/PKZIP.EXE", kPackKeepingFiles);
   }
 
   // The export's command line with its first word, -esm, as -es.
-  const std::string kPackKeepingFiles =
-      "shift\nexec \"" + testsupport::BinPath("PKZIP.EXE") + "\" -es \"$@\"";
+  const std::vector<testsupport::FakeStep> kPackKeepingFiles = {testsupport::fake::Run(
+      testsupport::BinPath("PKZIP.EXE"), {"-es", testsupport::fake::kArgsFromTheSecond})};
 
   std::string dir_;
   board::BoardSession board_;
@@ -137,7 +137,10 @@ TEST_F(ExportRunTest, PacketCheckedAfterThePointers) {
   options_.UpdatePointers = true;
   for (const bool sound : {false, true}) {  // the failing one first, on pointers at 0
     SCOPED_TRACE(sound);
-    testsupport::WriteScript(PathDir() + "/PKZIP.EXE", sound ? kPackKeepingFiles : ": > \"$2\"");
+    testsupport::WriteFakeProgram(
+        PathDir() + "/PKZIP.EXE",
+        sound ? kPackKeepingFiles
+              : std::vector<testsupport::FakeStep>{testsupport::fake::Touch("$2")});
     report_ = {};
     RunExport(options_, "Joe Blow", board_, user_, report_);
     EXPECT_EQ(report_.Outcome,
@@ -181,12 +184,13 @@ TEST_F(ExportRunTest, TheReportSaysWhatTheRunDid) {
   const std::vector<report::AreaExported> kAreas = {{2, "Chat", 1}, {3, "Files", 2}};
   const std::vector<report::PointerMoved> kPointers = {{2, 0, 4}, {3, 5, 7}};
   const std::vector<std::uint32_t> kMarks = {6};
-  const std::string kPacks = kPackKeepingFiles;
-  const std::string kNineBytes = "printf 123456789 > \"$2\"";
+  using Plan = std::vector<testsupport::FakeStep>;
+  const Plan kPacks = kPackKeepingFiles;
+  const Plan kNineBytes = {testsupport::fake::Write("$2", "123456789")};
   struct Case {
     const char* name;
     bool update_pointers, check_only;
-    std::string archiver;
+    Plan archiver;
     bool nothing_new;
     RunOutcome outcome;
     bool packet_made;
@@ -201,7 +205,7 @@ TEST_F(ExportRunTest, TheReportSaysWhatTheRunDid) {
       {"archiver failed",
        true,
        false,
-       "exit 1",
+       {testsupport::fake::Exit(1)},
        false,
        RunOutcome::kArchiverFailed,
        false,
@@ -211,7 +215,7 @@ TEST_F(ExportRunTest, TheReportSaysWhatTheRunDid) {
       {"no packet left",
        true,
        false,
-       "exit 0",
+       {testsupport::fake::Exit(0)},
        false,
        RunOutcome::kArchiverFailed,
        false,
@@ -224,6 +228,8 @@ TEST_F(ExportRunTest, TheReportSaysWhatTheRunDid) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // The files are closed before they go: Windows removes no open file.
+    board::CloseMessageBase(board_);
     for (const auto& e : std::filesystem::directory_iterator(dir_)) std::filesystem::remove(e);
     testsupport::BoardSpec spec;
     spec.users = {{.name = "Joe Blow", .selection_words = {3, 2}}};
@@ -235,14 +241,13 @@ TEST_F(ExportRunTest, TheReportSaysWhatTheRunDid) {
     spec.last_reads = {{.user = 0, .last_read = {{3, 5}}}};
     if (c.nothing_new) spec.last_reads[0].last_read = {{2, 4}, {3, 7}};
     testsupport::WriteBoard(spec, dir_);
-    board::CloseMessageBase(board_);
     testsupport::OpenTestBoard(board_, dir_);
     testsupport::LoadTestBoardRecords(board_, dir_);
     board::FoundUser found;
     ASSERT_EQ(board::FindUser(dir_, "Joe Blow", found), 0);
     user_.user = found.record;
     ASSERT_EQ(board::ReadLastRead(dir_, user_.user_record_number, user_.last_read), 0);
-    testsupport::WriteScript(PathDir() + "/PKZIP.EXE", c.archiver);
+    testsupport::WriteFakeProgram(PathDir() + "/PKZIP.EXE", c.archiver);
     options_.UpdatePointers = c.update_pointers;
     options_.CheckOnly = c.check_only;
     const std::set<std::string> files_before = FileNames(dir_);

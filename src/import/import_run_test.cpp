@@ -43,9 +43,11 @@ TEST(ImportRunTest, WorkDirectoryUnderTheCurrentOne) {
   const std::string real = std::filesystem::canonical(tmp.path()).string();
   ASSERT_EQ(platform::ChangeDirectory(real), 0);
   EXPECT_EQ(WorkDirectoryPath(), real + "\\DM.WRK");
-  // At the root one separator joins them.
+  // At the root ("/", or "C:\\" on Windows) one separator joins them.
   ASSERT_EQ(platform::ChangeDirectory("/"), 0);
-  EXPECT_EQ(WorkDirectoryPath(), "/DM.WRK");
+  const std::string root = platform::CurrentDirectory();
+  ASSERT_TRUE(root == "/" || (root.size() == 3 && root.substr(1) == ":\\")) << root;
+  EXPECT_EQ(WorkDirectoryPath(), root + "DM.WRK");
   std::filesystem::current_path(saved);
 }
 

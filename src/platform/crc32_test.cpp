@@ -36,8 +36,11 @@ TEST(Crc32Test, FileInPiecesAndRefusals) {
   EXPECT_EQ(whole.size, bytes.size());
   EXPECT_EQ(whole.crc, Crc32(Bytes(bytes)));
 
-  std::filesystem::create_symlink(dir / "P.QWK", dir / "L.QWK");
+  // A link is refused too, where the host makes links (wine makes none).
+  std::error_code no_link;
+  std::filesystem::create_symlink(dir / "P.QWK", dir / "L.QWK", no_link);
   for (const std::string name : {"MISSING.QWK", "L.QWK"}) {
+    if (no_link && name == "L.QWK") continue;
     const FileCrc32Result r = FileCrc32(dir / name);
     EXPECT_NE(r.error, 0) << name;
     EXPECT_EQ(r.size, 0u) << name;

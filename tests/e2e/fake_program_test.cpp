@@ -88,8 +88,14 @@ TEST_F(FakeProgramTest, RunsAnotherProgramAndPatchesFiles) {
   EXPECT_EQ(testsupport::ReadFile(dir_ / "data"), std::string("01\0Z4", 5));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "after"));
 
-  testsupport::WriteFakeProgram(inner, {});
-  EXPECT_EQ(RunFake({fake::Run(inner, {}), fake::Exit(4)}, {}).exit_code, 4);
+  testsupport::WriteFakeProgram(inner, {fake::RecordArgs(dir_ / "inner.txt")});
+  EXPECT_EQ(RunFake({fake::Run(inner, {fake::kArgsFromTheSecond}), fake::Write("w.txt", "a\tb\n"),
+                     fake::Exit(4)},
+                    {"1", "2", "3"})
+                .exit_code,
+            4);
+  EXPECT_EQ(testsupport::ReadFile(dir_ / "inner.txt"), "2\n3\n");
+  EXPECT_EQ(testsupport::ReadFile(dir_ / "w.txt"), "a\tb\n");
   const testsupport::ProgramResult missing = RunFake({fake::Run(dir_ / "NONE.EXE", {})}, {});
   EXPECT_NE(missing.exit_code, 0);
   EXPECT_NE(missing.output.find("cannot run"), std::string::npos) << missing.output;

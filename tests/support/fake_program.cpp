@@ -68,6 +68,9 @@ FakeStep Run(const std::string& program, const std::vector<std::string>& words) 
   step.insert(step.end(), words.begin(), words.end());
   return Step(std::move(step));
 }
+FakeStep Write(const std::string& file, const std::string& bytes) {
+  return Step({"write", file, Escaped(bytes)});
+}
 FakeStep Patch(const std::string& file, std::uint64_t offset, const std::string& bytes) {
   return Step({"patch", file, std::to_string(offset), Escaped(bytes)});
 }

@@ -27,6 +27,8 @@ FakeStep Copy(const std::string& from, const std::string& to);
 // exit code, when not 0, ends the fake with it.
 FakeStep Run(const std::string& program, const std::vector<std::string>& words);
 inline constexpr const char* kAllArgs = "$@";
+inline constexpr const char* kArgsFromTheSecond = "$2@";
+FakeStep Write(const std::string& file, const std::string& bytes);
 FakeStep Patch(const std::string& file, std::uint64_t offset, const std::string& bytes);
 FakeStep Truncate(const std::string& file, std::uint64_t size);
 FakeStep Exit(int code);

@@ -1,5 +1,6 @@
 #include "fake_plan.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -101,6 +102,8 @@ std::optional<int> RunStep(const std::vector<std::string>& words,
     if (error || !WriteBytes(word(1), Utf8Of(cwd) + '\n')) return Failed("write", word(1));
   } else if ((verb == "out" || verb == "err") && count == 1) {
     Emit(verb == "out" ? stdout : stderr, Unescape(words[1]));
+  } else if (verb == "write" && count == 2) {
+    if (!WriteBytes(word(1), Unescape(words[2]))) return Failed("write", word(1));
   } else if (verb == "touch" && count == 1) {
     if (!WriteBytes(word(1), {})) return Failed("make", word(1));
   } else if (verb == "copy" && count == 2) {
@@ -111,8 +114,13 @@ std::optional<int> RunStep(const std::vector<std::string>& words,
   } else if (verb == "run" && count >= 1) {
     std::vector<std::string> child_args;
     for (std::size_t i = 2; i < words.size(); ++i) {
-      if (words[i] == "$@") {
-        child_args.insert(child_args.end(), args.begin(), args.end());
+      const std::string& w = words[i];
+      if (w == "$@" ||
+          (w.size() == 3 && w[0] == '$' && w[1] >= '1' && w[1] <= '9' && w[2] == '@')) {
+        const auto from =
+            std::min(w == "$@" ? 0 : static_cast<std::size_t>(w[1] - '1'), args.size());
+        child_args.insert(child_args.end(), args.begin() + static_cast<std::ptrdiff_t>(from),
+                          args.end());
       } else {
         child_args.push_back(word(i));
       }

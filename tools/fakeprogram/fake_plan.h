@@ -11,12 +11,14 @@
 //   pwd FILE       writes the working directory (links resolved) into FILE
 //   out TEXT       writes TEXT to standard output (\n \r \t \\ \xHH escapes)
 //   err TEXT       writes TEXT to standard error (the same escapes)
+//   write FILE BYTES
+//                  makes FILE hold BYTES (the escapes of out)
 //   touch FILE     makes FILE an empty file
 //   copy SRC DST   writes SRC's bytes into DST
 //   run PROGRAM WORDS...
 //                  runs PROGRAM with the words ("$@" as a whole word stands
-//                  for all the arguments) and waits; its exit code, when not
-//                  0, ends the fake with it
+//                  for all the arguments, "$N@" for those from the Nth on)
+//                  and waits; its exit code, when not 0, ends the fake with it
 //   patch FILE OFFSET BYTES
 //                  overwrites FILE's bytes from OFFSET (decimal) with BYTES
 //                  (the escapes of out), the rest kept
