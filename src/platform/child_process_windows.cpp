@@ -91,6 +91,11 @@ class Delivery {
   char last_ = '\0';
 };
 
+bool IsDirectory(const std::wstring& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 // What the pipe holds now: false when every writer is gone.
 bool Available(HANDLE pipe, DWORD& bytes) {
   bytes = 0;
@@ -160,7 +165,10 @@ ChildOutcome RunChild(const std::string& host_path, const std::vector<std::strin
       ::CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE,
                        have_list ? EXTENDED_STARTUPINFO_PRESENT : 0, nullptr,
                        work_dir.empty() ? nullptr : directory.c_str(), &si.StartupInfo, &pi);
-  const DWORD start_error = started ? 0 : ::GetLastError();
+  DWORD start_error = started ? 0 : ::GetLastError();
+  // A directory is no program: refused, as Windows says (access denied)
+  // and wine does not (it says invalid handle).
+  if (!started && IsDirectory(program)) start_error = ERROR_ACCESS_DENIED;
   if (have_list) ::DeleteProcThreadAttributeList(list);
   // The child has its own copies now; the pipe ends when the child's end.
   write_end.Close();
