@@ -1,10 +1,7 @@
 #include "archiver/archiver_runs.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <climits>
 #include <filesystem>
 
 #include "platform/files.h"
@@ -15,13 +12,14 @@ namespace archiver {
 namespace {
 
 using testsupport::ArchiverTest;
+using testsupport::SameHostPath;
 using testsupport::ScopedEnv;
 using testsupport::ScreenCells;
-using testsupport::WriteScript;
+using testsupport::WriteFakeProgram;
+namespace fake = testsupport::fake;
 
 std::string HostCwd() {
-  char buf[PATH_MAX];
-  return ::getcwd(buf, sizeof buf) != nullptr ? buf : "";
+  return std::filesystem::current_path().string();
 }
 
 std::string Canonical(const std::string& path) {
@@ -39,7 +37,7 @@ TEST_F(ArchiverRunsTest, PackRunsInTheTargetDirectoryWithItsWords) {
   const std::string drive = Root() + "/drive_d";
   std::filesystem::create_directories(drive + "/QWK");
   ScopedEnv d("DESKMAIL_DRIVE_D", drive);
-  WriteScript(PathDir() + "/PKZIP.EXE", RecorderBody());
+  WriteFakeProgram(PathDir() + "/PKZIP.EXE", RecorderPlan());
   const platform::CellGrid before = ScreenCells();
 
   PackQwkPacket("D:\\QWK\\", "MYPACKET", kRaValue);
@@ -48,8 +46,8 @@ TEST_F(ArchiverRunsTest, PackRunsInTheTargetDirectoryWithItsWords) {
                                              "???.NDX",    "PERSONAL.NDX", "CONTROL.DAT",
                                              "/srv/bbs/ra"};
   EXPECT_EQ(RecordedArgs(), expected);
-  EXPECT_EQ(RecordedPwd(), Canonical(drive + "/QWK"));
-  EXPECT_EQ(HostCwd(), Cwd());
+  EXPECT_PRED2(SameHostPath, RecordedPwd(), Canonical(drive + "/QWK"));
+  EXPECT_PRED2(SameHostPath, HostCwd(), Cwd());
   EXPECT_TRUE(Pauses().empty());
   EXPECT_FALSE(screen::WindowOpen(screen::WindowId::kCompression));
   EXPECT_TRUE(ScreenCells() == before);
@@ -57,7 +55,7 @@ TEST_F(ArchiverRunsTest, PackRunsInTheTargetDirectoryWithItsWords) {
 
 // An extended packet adds its two files before the RA value.
 TEST_F(ArchiverRunsTest, ExtendedPackNamesTheExtendedFiles) {
-  WriteScript(Cwd() + "/PKZIP.EXE", RecorderBody());
+  WriteFakeProgram(Cwd() + "/PKZIP.EXE", RecorderPlan());
   PackQwkPacket("", "DESKMAIL", kRaValue, true);
   const std::vector<std::string> expected = {"-esm",         "DESKMAIL.QWK", "MESSAGES.DAT",
                                              "???.NDX",      "PERSONAL.NDX", "CONTROL.DAT",
@@ -66,12 +64,12 @@ TEST_F(ArchiverRunsTest, ExtendedPackNamesTheExtendedFiles) {
 }
 
 TEST_F(ArchiverRunsTest, PackWithoutTargetChangesNothing) {
-  WriteScript(Cwd() + "/PKZIP.EXE", RecorderBody());
+  WriteFakeProgram(Cwd() + "/PKZIP.EXE", RecorderPlan());
   PackQwkPacket("", "DESKMAIL", kRaValue);
   ASSERT_FALSE(RecordedArgs().empty());
   EXPECT_EQ(RecordedArgs()[1], "DESKMAIL.QWK");
-  EXPECT_EQ(RecordedPwd(), Canonical(Cwd()));
-  EXPECT_EQ(HostCwd(), Cwd());
+  EXPECT_PRED2(SameHostPath, RecordedPwd(), Canonical(Cwd()));
+  EXPECT_PRED2(SameHostPath, HostCwd(), Cwd());
   EXPECT_TRUE(Pauses().empty());
 }
 
@@ -79,7 +77,7 @@ TEST_F(ArchiverRunsTest, PackWithoutTargetChangesNothing) {
 // with the code DOS gives: path not found.
 TEST_F(ArchiverRunsTest, TargetThatCannotBeEnteredEndsTheRun) {
   ScopedEnv q("DESKMAIL_DRIVE_Q", std::nullopt);
-  WriteScript(PathDir() + "/PKZIP.EXE", "exit 0");
+  WriteFakeProgram(PathDir() + "/PKZIP.EXE", {});
   for (const char* target : {"Q:\\QWK\\", "MISSING\\"}) {
     EXPECT_EXIT(PackQwkPacket(target, "DESKMAIL", kRaValue), ::testing::ExitedWithCode(3), "")
         << target;
@@ -87,34 +85,29 @@ TEST_F(ArchiverRunsTest, TargetThatCannotBeEnteredEndsTheRun) {
 }
 
 // Every way the step fails shows the failure text in the compression window
-// and pauses 2000 ms; the window then closes.
+// and pauses 2000 ms; the window then closes. (A packer ended by a signal is
+// in archiver_runs_posix_test.cpp.)
 TEST_F(ArchiverRunsTest, PackFailuresAreReported) {
   const std::string target = Root() + "/target";
   std::filesystem::create_directory(target);
   struct Case {
     const char* what;
-    std::string cwd_script;  // PKZIP.EXE in the current directory
+    std::vector<testsupport::FakeStep> cwd_plan;  // PKZIP.EXE in the current directory
+    bool packer;                                  // false: there is none
     std::string target_dir;
   };
   const Case cases[] = {
-      {"not found", "", ""},
-      {"non-zero exit", "echo oops; exit 1", ""},
-      {"ended by a signal", "kill -TERM $$", ""},
-      {"ended by a signal, in the target", "kill -TERM $$", target + "/"},
+      {"not found", {}, false, ""},
+      {"non-zero exit", {fake::Out("oops\n"), fake::Exit(1)}, true, ""},
+      {"non-zero exit, in the target", {fake::Exit(1)}, true, target + "/"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     std::filesystem::remove(Cwd() + "/PKZIP.EXE");
-    if (!c.cwd_script.empty()) WriteScript(Cwd() + "/PKZIP.EXE", c.cwd_script);
+    if (c.packer) WriteFakeProgram(Cwd() + "/PKZIP.EXE", c.cwd_plan);
     const std::size_t before = Pauses().size();
     PackQwkPacket(c.target_dir, "DESKMAIL", kRaValue);
-    ASSERT_EQ(Pauses().size(), before + 1) << c.what;
-    const testsupport::RecordedPause& p = Pauses().back();
-    EXPECT_EQ(p.ms, 2000u) << c.what;
-    EXPECT_NE(p.compression_text.find("  Compression failed!  "), std::string::npos)
-        << c.what << "\n"
-        << p.compression_text;
-    EXPECT_FALSE(screen::WindowOpen(screen::WindowId::kCompression)) << c.what;
-    EXPECT_EQ(HostCwd(), Cwd()) << c.what;
+    ExpectFailureReported(before, "  Compression failed!  ", 2000);
   }
 }
 
@@ -122,46 +115,36 @@ TEST_F(ArchiverRunsTest, PackFailuresAreReported) {
 // path, in the target directory; a file of its name planted in the target
 // directory is never run, executable or not.
 TEST_F(ArchiverRunsTest, PackerFoundInTheCurrentDirectoryRunsInTheTarget) {
+  namespace fs = std::filesystem;
   const std::string target = Root() + "/target";
-  std::filesystem::create_directory(target);
-  WriteScript(Cwd() + "/PKZIP.EXE", RecorderBody());
+  fs::create_directory(target);
+  WriteFakeProgram(Cwd() + "/PKZIP.EXE", RecorderPlan());
   const std::string planted_mark = Root() + "/planted-ran";
-  for (const mode_t mode : {mode_t{0755}, mode_t{0644}}) {
-    WriteScript(target + "/pkzip.exe", "touch '" + planted_mark + "'");
-    ::chmod((target + "/pkzip.exe").c_str(), mode);
-    std::filesystem::remove(Root() + "/args.txt");
+  // 0755 and 0644 (Windows keeps only whether a file is read-only: both are
+  // writable there, and every file may be run).
+  const fs::perms kReadable = fs::perms::owner_read | fs::perms::owner_write |
+                              fs::perms::group_read | fs::perms::others_read;
+  const fs::perms kExecutable =
+      kReadable | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+  for (const fs::perms mode : {kExecutable, kReadable}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    WriteFakeProgram(target + "/pkzip.exe", {fake::Touch(planted_mark)});
+    fs::permissions(target + "/pkzip.exe", mode);
+    fs::remove(Root() + "/args.txt");
     PackQwkPacket(target + "/", "DESKMAIL", kRaValue);
-    EXPECT_FALSE(std::filesystem::exists(planted_mark)) << std::oct << mode;
-    ASSERT_FALSE(RecordedArgs().empty()) << std::oct << mode;
-    EXPECT_EQ(RecordedPwd(), Canonical(target));
+    EXPECT_FALSE(fs::exists(planted_mark));
+    ASSERT_FALSE(RecordedArgs().empty());
+    EXPECT_PRED2(SameHostPath, RecordedPwd(), Canonical(target));
     EXPECT_TRUE(Pauses().empty());
   }
 }
 
-// An unpacker passed over in the current directory is not run: the search
-// goes on to PATH, and with nothing fit found nothing is run at all.
-TEST_F(ArchiverRunsTest, UnpackerPassedOverIsNeverRun) {
-  const std::string planted_mark = Root() + "/planted-ran";
-  WriteScript(Cwd() + "/pkunzip.exe", "touch '" + planted_mark + "'");
-  ::chmod((Cwd() + "/pkunzip.exe").c_str(), 0777);
-  WriteScript(PathDir() + "/PKUNZIP.EXE", RecorderBody());
-  EXPECT_TRUE(UnpackReplyPacket("NORTHBBS.REP"));
-  EXPECT_EQ(RecordedArgs().size(), 4u);
-  EXPECT_FALSE(std::filesystem::exists(planted_mark));
-
-  std::filesystem::remove(PathDir() + "/PKUNZIP.EXE");
-  EXPECT_FALSE(UnpackReplyPacket("NORTHBBS.REP"));
-  EXPECT_FALSE(std::filesystem::exists(planted_mark));
-  ASSERT_EQ(Pauses().size(), 1u);
-  EXPECT_NE(Pauses().back().compression_text.find("  Decompression failed!  "), std::string::npos);
-}
-
 TEST_F(ArchiverRunsTest, UnpackPassesItsWordsAndGoesOn) {
-  WriteScript(Cwd() + "/PKUNZIP.EXE", RecorderBody());
+  WriteFakeProgram(Cwd() + "/PKUNZIP.EXE", RecorderPlan());
   EXPECT_TRUE(UnpackReplyPacket("NORTHBBS.REP"));
   const std::vector<std::string> expected = {"-o", "NORTHBBS.REP", "DM.WRK", "NORTHBBS.MSG"};
   EXPECT_EQ(RecordedArgs(), expected);
-  EXPECT_EQ(RecordedPwd(), Canonical(Cwd()));
+  EXPECT_PRED2(SameHostPath, RecordedPwd(), Canonical(Cwd()));
   EXPECT_TRUE(Pauses().empty());
 
   // The base name is taken after the last backslash or colon.
@@ -170,16 +153,13 @@ TEST_F(ArchiverRunsTest, UnpackPassesItsWordsAndGoesOn) {
 }
 
 TEST_F(ArchiverRunsTest, UnpackFailureStopsTheImport) {
-  for (const char* script : {"", "exit 2"}) {
+  for (const bool unpacker : {false, true}) {
+    SCOPED_TRACE(unpacker ? "exit 2" : "not found");
     std::filesystem::remove(Cwd() + "/PKUNZIP.EXE");
-    if (*script != '\0') WriteScript(Cwd() + "/PKUNZIP.EXE", script);
+    if (unpacker) WriteFakeProgram(Cwd() + "/PKUNZIP.EXE", {fake::Exit(2)});
     const std::size_t before = Pauses().size();
-    EXPECT_FALSE(UnpackReplyPacket("NORTHBBS.REP")) << script;
-    ASSERT_EQ(Pauses().size(), before + 1) << script;
-    EXPECT_EQ(Pauses().back().ms, 3000u);
-    EXPECT_NE(Pauses().back().compression_text.find("  Decompression failed!  "),
-              std::string::npos);
-    EXPECT_FALSE(screen::WindowOpen(screen::WindowId::kCompression));
+    EXPECT_FALSE(UnpackReplyPacket("NORTHBBS.REP"));
+    ExpectFailureReported(before, "  Decompression failed!  ", 3000);
   }
 }
 

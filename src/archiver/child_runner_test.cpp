@@ -1,8 +1,6 @@
 #include "archiver/child_runner.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -13,11 +11,11 @@ namespace archiver {
 namespace {
 
 using testsupport::ArchiverTest;
-using testsupport::ReadFile;
+using testsupport::SameHostPath;
 using testsupport::ScreenCells;
 using testsupport::ScreenText;
-using testsupport::WriteFile;
-using testsupport::WriteScript;
+using testsupport::WriteFakeProgram;
+namespace fake = testsupport::fake;
 
 class ChildRunnerTest : public ArchiverTest {
  protected:
@@ -30,7 +28,7 @@ class ChildRunnerTest : public ArchiverTest {
 // each from the area's left column.
 TEST_F(ChildRunnerTest, ChildOutputShowsInTheArea) {
   screen::OpenWindow(screen::WindowId::kCompression);
-  WriteScript(Cwd() + "/PKZIP.EXE", "printf 'abc\\td\\nnext'");
+  WriteFakeProgram(Cwd() + "/PKZIP.EXE", {fake::Out("abc\td\nnext")});
   ASSERT_EQ(Run("PKZIP.EXE"), 0);
   EXPECT_EQ(ChildExitCode(), 0);
   // The compression window's output cursor lies outside the area: the output
@@ -49,10 +47,10 @@ TEST_F(ChildRunnerTest, ScrollingOutputAndWindowRestore) {
   const platform::CellGrid before_window = ScreenCells();
   screen::OpenWindow(screen::WindowId::kCompression);
   const platform::CellGrid before_run = ScreenCells();
-  WriteScript(
-      Cwd() + "/PKZIP.EXE",
-      "i=1\nwhile [ $i -le 20 ]; do printf 'adding: FILE%d.NDX\\r\\n' $i; i=$((i+1)); done\n"
-      "printf '%080d' 0 >&2");
+  std::string lines;
+  for (int i = 1; i <= 20; ++i)
+    lines.append("adding: FILE").append(std::to_string(i)).append(".NDX\r\n");
+  WriteFakeProgram(Cwd() + "/PKZIP.EXE", {fake::Out(lines), fake::Err(std::string(80, '0'))});
   ASSERT_EQ(Run("PKZIP.EXE"), 0);
   // 20 lines, then 80 digits on standard error that wrap after 69 columns:
   // lines 12 to 20 stay on rows 9 to 17.
@@ -74,10 +72,16 @@ TEST_F(ChildRunnerTest, ScrollingOutputAndWindowRestore) {
   EXPECT_TRUE(ScreenCells() == before_window);
 }
 
+// A program that is missing, in no format the host can run, or a directory
+// gives the DOS code for why. (One that may not be run is in
+// child_runner_posix_test.cpp.)
 TEST_F(ChildRunnerTest, ProgramThatCannotBeStartedGivesItsDosCode) {
-  WriteFile(Cwd() + "/PLAIN.EXE", "not a program");
-  ::chmod((Cwd() + "/PLAIN.EXE").c_str(), 0644);
-  std::filesystem::create_directory(Cwd() + "/SUB");
+  namespace fs = std::filesystem;
+  testsupport::WriteFile(Cwd() + "/PLAIN.EXE", "not a program");
+  fs::permissions(Cwd() + "/PLAIN.EXE",
+                  fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
+                  fs::perm_options::add);
+  fs::create_directory(Cwd() + "/SUB");
   struct Case {
     std::string path;
     int code;
@@ -85,7 +89,7 @@ TEST_F(ChildRunnerTest, ProgramThatCannotBeStartedGivesItsDosCode) {
   const Case cases[] = {
       {"NOSUCH.EXE", 2},
       {PathDir() + "/NOSUCH.EXE", 2},
-      {"PLAIN.EXE", 5},
+      {"PLAIN.EXE", 11},
       {"SUB", 5},
   };
   for (const Case& c : cases) EXPECT_EQ(Run(c.path), c.code) << c.path;
@@ -96,68 +100,34 @@ TEST_F(ChildRunnerTest, ProgramThatCannotBeStartedGivesItsDosCode) {
 // the child's directory is never run.
 TEST_F(ChildRunnerTest, ProgramPathCountsFromTheCurrentDirectory) {
   std::filesystem::create_directory(Cwd() + "/TARGET");
-  WriteScript(Cwd() + "/PKZIP.EXE", RecorderBody());
+  WriteFakeProgram(Cwd() + "/PKZIP.EXE", RecorderPlan());
   const std::string planted_mark = Root() + "/planted-ran";
-  WriteScript(Cwd() + "/TARGET/PKZIP.EXE", "touch '" + planted_mark + "'");
+  WriteFakeProgram(Cwd() + "/TARGET/PKZIP.EXE", {fake::Touch(planted_mark)});
   ASSERT_EQ(RunWithSwap("PKZIP.EXE", "-x", "TARGET", {6, 9, 74, 19}, 0x4F), 0);
   EXPECT_EQ(ChildExitCode(), 0);
   EXPECT_EQ(RecordedArgs(), std::vector<std::string>{"-x"});
-  EXPECT_EQ(RecordedPwd(), std::filesystem::canonical(Cwd() + "/TARGET").string());
+  EXPECT_PRED2(SameHostPath, RecordedPwd(), std::filesystem::canonical(Cwd() + "/TARGET").string());
   EXPECT_FALSE(std::filesystem::exists(planted_mark));
 }
 
+// The exit code word of a child that ended by itself is its exit code. (Ends
+// by a signal are in child_runner_posix_test.cpp.)
 TEST_F(ChildRunnerTest, ExitCodeWord) {
-  struct Case {
-    std::string body;
-    int exit_code;
-  };
-  const Case cases[] = {
-      {"exit 0", 0},
-      {"exit 3", 3},
-      {"kill -TERM $$", 0x100 | SIGTERM},
-      {"kill -KILL $$", 0x100 | SIGKILL},
-  };
-  for (const Case& c : cases) {
-    WriteScript(Cwd() + "/CHILD.EXE", c.body);
-    ASSERT_EQ(Run("CHILD.EXE"), 0) << c.body;
-    EXPECT_EQ(ChildExitCode(), c.exit_code) << c.body;
+  for (const int code : {0, 3, 255}) {
+    WriteFakeProgram(Cwd() + "/CHILD.EXE", {fake::Exit(code)});
+    ASSERT_EQ(Run("CHILD.EXE"), 0) << code;
+    EXPECT_EQ(ChildExitCode(), code) << code;
   }
 }
 
 // A name found case-blind is run under its name on disk; the words of the
 // command line arrive split at blanks, none interpreted by a shell.
 TEST_F(ChildRunnerTest, CaseBlindNameAndExactWords) {
-  WriteScript(PathDir() + "/pkzip.exe", RecorderBody());
+  WriteFakeProgram(PathDir() + "/pkzip.exe", RecorderPlan());
   ASSERT_EQ(Run(PathDir() + "/PKZIP.EXE", "  -x  a;b $(echo no) *.* `id` 'q' "), 0);
   EXPECT_EQ(ChildExitCode(), 0);
   const std::vector<std::string> expected = {"-x", "a;b", "$(echo", "no)", "*.*", "`id`", "'q'"};
   EXPECT_EQ(RecordedArgs(), expected);
-}
-
-// A grandchild that keeps the pipe open does not keep the run waiting.
-TEST_F(ChildRunnerTest, GrandchildHoldingThePipeDoesNotHang) {
-  screen::OpenWindow(screen::WindowId::kCompression);
-  const std::string pid_file = Root() + "/grandchild.pid";
-  WriteScript(Cwd() + "/PKZIP.EXE", "/bin/sleep 300 &\necho $! > '" + pid_file + "'\necho done");
-  ASSERT_EQ(Run("PKZIP.EXE"), 0);
-  EXPECT_EQ(ChildExitCode(), 0);
-  EXPECT_EQ(ScreenText(9, 6, 9), "done") << ScreenText(9, 6, 74) << ScreenText(10, 6, 74);
-  const int pid = std::atoi(ReadFile(pid_file).c_str());
-  ASSERT_GT(pid, 0);
-  ::kill(pid, SIGKILL);
-}
-
-// The interrupt key reaches the whole terminal's process group; while the
-// child runs it must end only the child, and afterwards act as before.
-TEST_F(ChildRunnerTest, InterruptWhileTheChildRunsSparesTheProgram) {
-  struct sigaction before {};
-  ASSERT_EQ(::sigaction(SIGINT, nullptr, &before), 0);
-  WriteScript(Cwd() + "/PKZIP.EXE", "kill -INT $PPID\nkill -INT $$");
-  ASSERT_EQ(Run("PKZIP.EXE"), 0);
-  EXPECT_EQ(ChildExitCode(), 0x100 | SIGINT);
-  struct sigaction after {};
-  ASSERT_EQ(::sigaction(SIGINT, nullptr, &after), 0);
-  EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
 
 TEST_F(ChildRunnerTest, SwapPreparedOnceUntilReleased) {

@@ -1,23 +1,18 @@
 #include "archiver/find_program.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 
-#include "screen/screen.h"
 #include "support/archiver_env.h"
-#include "support/status_window.h"
 
 namespace archiver {
 namespace {
 
 using testsupport::ArchiverTest;
+using testsupport::SameHostPath;
 using testsupport::ScopedEnv;
-using testsupport::WriteFile;
-using testsupport::WriteScript;
+using testsupport::WriteFakeProgram;
 
 class FindProgramTest : public ArchiverTest {};
 
@@ -31,54 +26,62 @@ TEST_F(FindProgramTest, EmptyNameIsNotFound) {
 // each found by its absolute path, the current directory's too.
 TEST_F(FindProgramTest, SearchOrder) {
   for (const std::string& dir : {Cwd(), OwnDir(), PathDir()})
-    WriteScript(dir + "/PKZIP.EXE", "exit 0");
+    WriteFakeProgram(dir + "/PKZIP.EXE", {});
   FoundProgram p = FindProgram("PKZIP.EXE");
   EXPECT_TRUE(p.found);
-  EXPECT_EQ(p.path, Cwd() + "/PKZIP.EXE");
+  EXPECT_PRED2(SameHostPath, p.path, Cwd() + "/PKZIP.EXE");
 
   std::filesystem::remove(Cwd() + "/PKZIP.EXE");
   p = FindProgram("PKZIP.EXE");
   EXPECT_TRUE(p.found);
-  EXPECT_EQ(p.path, OwnDir() + "/PKZIP.EXE");
+  EXPECT_PRED2(SameHostPath, p.path, OwnDir() + "/PKZIP.EXE");
 
   std::filesystem::remove(OwnDir() + "/PKZIP.EXE");
   p = FindProgram("PKZIP.EXE");
   EXPECT_TRUE(p.found);
-  EXPECT_EQ(p.path, PathDir() + "/PKZIP.EXE");
+  EXPECT_PRED2(SameHostPath, p.path, PathDir() + "/PKZIP.EXE");
 }
 
 TEST_F(FindProgramTest, PathElementsLeftToRightEmptyOnesPassedOver) {
   const std::string a = Root() + "/a", b = Root() + "/b/";
   std::filesystem::create_directory(a);
   std::filesystem::create_directory(b);
-  WriteScript(b + "PKZIP.EXE", "exit 0");
+  WriteFakeProgram(b + "PKZIP.EXE", {});
+  // The host's list separator (':', or ';' on Windows, whose paths hold ':').
+  const std::string sep = testsupport::kPosixHost ? ":" : ";";
   struct Case {
     std::string path_var;
     std::string expected;
   };
   const Case cases[] = {
-      {a + "::" + b, b + "PKZIP.EXE"},  // a has none, the empty element is passed over
-      {"::" + b + ":", b + "PKZIP.EXE"},
-      {Root() + "/missing:" + a, ""},
+      {a + sep + sep + b, b + "PKZIP.EXE"},  // a has none, the empty element is passed over
+      {sep + sep + b + sep, b + "PKZIP.EXE"},
+      {Root() + "/missing" + sep + a, ""},
   };
   for (const Case& c : cases) {
     ScopedEnv path("PATH", c.path_var);
     const FoundProgram p = FindProgram("PKZIP.EXE");
     EXPECT_EQ(p.found, !c.expected.empty()) << c.path_var;
-    EXPECT_EQ(p.path, c.expected.empty() ? "PKZIP.EXE" : c.expected) << c.path_var;
+    if (c.expected.empty()) {
+      EXPECT_EQ(p.path, "PKZIP.EXE") << c.path_var;
+    } else {
+      EXPECT_PRED2(SameHostPath, p.path, c.expected) << c.path_var;
+    }
   }
   // The first element that holds the file wins.
-  WriteScript(a + "/PKZIP.EXE", "exit 0");
-  ScopedEnv path("PATH", a + ":" + b);
-  EXPECT_EQ(FindProgram("PKZIP.EXE").path, a + "/PKZIP.EXE");
+  WriteFakeProgram(a + "/PKZIP.EXE", {});
+  ScopedEnv path("PATH", a + sep + b);
+  EXPECT_PRED2(SameHostPath, FindProgram("PKZIP.EXE").path, a + "/PKZIP.EXE");
 }
 
 // Found case-blind, and named as the file on disk is.
 TEST_F(FindProgramTest, ExistenceIsCaseBlind) {
-  WriteScript(PathDir() + "/pkzip.exe", "exit 0");
+  WriteFakeProgram(PathDir() + "/pkzip.exe", {});
   const FoundProgram p = FindProgram("PKZIP.EXE");
   EXPECT_TRUE(p.found);
-  EXPECT_EQ(p.path, PathDir() + "/pkzip.exe");
+  EXPECT_PRED2(SameHostPath, p.path, PathDir() + "/pkzip.exe");
+  // Named as on disk on every host, case-blind paths or not.
+  EXPECT_TRUE(p.path.ends_with("pkzip.exe")) << p.path;
 }
 
 // A relative PATH element is taken from the current directory, and the file
@@ -86,84 +89,19 @@ TEST_F(FindProgramTest, ExistenceIsCaseBlind) {
 // directory.
 TEST_F(FindProgramTest, RelativePathElementGivesAnAbsolutePath) {
   std::filesystem::create_directory(Cwd() + "/bin");
-  WriteScript(Cwd() + "/bin/PKZIP.EXE", "exit 0");
+  WriteFakeProgram(Cwd() + "/bin/PKZIP.EXE", {});
   ScopedEnv path("PATH", "bin");
-  EXPECT_EQ(FindProgram("PKZIP.EXE").path, Cwd() + "/bin/PKZIP.EXE");
+  EXPECT_PRED2(SameHostPath, FindProgram("PKZIP.EXE").path, Cwd() + "/bin/PKZIP.EXE");
 }
 
-// A candidate that anyone but the running user could have put there or
-// changed, or that is no plain executable file, is passed over with a line
-// saying so, and the search goes on: the one in PATH is found.
+// A candidate that is no plain executable file, a directory of the name,
+// is passed over with a line saying so, and the search goes on: the one in
+// PATH is found. (Candidates unfit for their owner, mode or link are in
+// find_program_posix_test.cpp.)
 TEST_F(FindProgramTest, UnfitCandidatesArePassedOver) {
-  constexpr uid_t kOtherUser = 65534;
-  const bool can_give_away = ::geteuid() == 0;  // only root may hand a file to another user
-  WriteScript(PathDir() + "/PKZIP.EXE", "exit 0");
-  struct Case {
-    const char* what;
-    std::function<void(const std::string& path)> plant;
-    const char* line;
-    bool needs_root;
-  };
-  const Case cases[] = {
-      {"not executable", [](const std::string& f) { WriteFile(f, "#!/bin/sh\nexit 0\n"); },
-       "passed over: not a plain executable file", false},
-      {"a directory", [](const std::string& f) { std::filesystem::create_directory(f); },
-       "passed over: not a plain executable file", false},
-      {"a dangling link",
-       [](const std::string& f) { ASSERT_EQ(::symlink("/nonexistent/PKZIP.EXE", f.c_str()), 0); },
-       "passed over: not a plain executable file", false},
-      {"world-writable",
-       [](const std::string& f) {
-         WriteScript(f, "exit 0");
-         ::chmod(f.c_str(), 0777);
-       },
-       "passed over: writable by others than its owner", false},
-      {"group-writable",
-       [](const std::string& f) {
-         WriteScript(f, "exit 0");
-         ::chmod(f.c_str(), 0775);
-       },
-       "passed over: writable by others than its owner", false},
-      {"another user's",
-       [](const std::string& f) {
-         WriteScript(f, "exit 0");
-         ASSERT_EQ(::chown(f.c_str(), kOtherUser, kOtherUser), 0);
-       },
-       "passed over: owned by another user", true},
-      // Another user's link to a fit program: it could lead anywhere.
-      {"another user's link",
-       [this](const std::string& f) {
-         ASSERT_EQ(::symlink((PathDir() + "/PKZIP.EXE").c_str(), f.c_str()), 0);
-         ASSERT_EQ(::lchown(f.c_str(), kOtherUser, kOtherUser), 0);
-       },
-       "passed over: owned by another user", true},
-  };
-  for (const Case& c : cases) {
-    if (c.needs_root && !can_give_away) continue;
-    for (const std::string& dir : {Cwd(), OwnDir()}) {
-      const std::string planted = dir + "/pkzip.exe";
-      c.plant(planted);
-      screen::ClearScreen();
-      const FoundProgram p = FindProgram("PKZIP.EXE");
-      EXPECT_TRUE(p.found) << c.what << " in " << dir;
-      EXPECT_EQ(p.path, PathDir() + "/PKZIP.EXE") << c.what << " in " << dir;
-      // The line wraps at the window's edge: its rows read as one.
-      std::string status = testsupport::StatusWindowText();
-      std::erase(status, '\n');
-      EXPECT_NE(status.find(planted + " " + c.line), std::string::npos) << c.what << "\n" << status;
-      std::filesystem::remove(planted);
-    }
-  }
-}
-
-// Nothing fit anywhere: not found, and the bare name kept.
-TEST_F(FindProgramTest, NothingFitIsNotFound) {
-  WriteFile(Cwd() + "/PKZIP.EXE", "not executable");
-  WriteScript(PathDir() + "/PKZIP.EXE", "exit 0");
-  ::chmod((PathDir() + "/PKZIP.EXE").c_str(), 0757);
-  const FoundProgram p = FindProgram("PKZIP.EXE");
-  EXPECT_FALSE(p.found);
-  EXPECT_EQ(p.path, "PKZIP.EXE");
+  WriteFakeProgram(PathDir() + "/PKZIP.EXE", {});
+  ExpectPassedOver([](const std::string& f) { std::filesystem::create_directory(f); },
+                   "passed over: not a plain executable file");
 }
 
 TEST_F(FindProgramTest, DirectoryOfThatNameDoesNotCount) {
@@ -173,10 +111,10 @@ TEST_F(FindProgramTest, DirectoryOfThatNameDoesNotCount) {
   EXPECT_FALSE(p.found);
   EXPECT_EQ(p.path, "PKZIP.EXE");
 
-  WriteScript(PathDir() + "/PKZIP.EXE", "exit 0");
+  WriteFakeProgram(PathDir() + "/PKZIP.EXE", {});
   p = FindProgram("PKZIP.EXE");
   EXPECT_TRUE(p.found);
-  EXPECT_EQ(p.path, PathDir() + "/PKZIP.EXE");
+  EXPECT_PRED2(SameHostPath, p.path, PathDir() + "/PKZIP.EXE");
 }
 
 }  // namespace

@@ -1,9 +1,6 @@
 #include "support/archiver_env.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <climits>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -12,6 +9,7 @@
 #include "platform/clock.h"
 #include "screen/screen.h"
 #include "screen/windows.h"
+#include "support/status_window.h"
 
 namespace testsupport {
 namespace {
@@ -49,7 +47,27 @@ ScopedEnv::~ScopedEnv() {
 
 void WriteScript(const std::string& path, const std::string& body) {
   WriteFile(path, "#!/bin/sh\n" + body + "\n");
-  ::chmod(path.c_str(), 0755);
+  namespace fs = std::filesystem;
+  fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
+}
+
+std::string HostPathText(std::string path) {
+  if constexpr (!kPosixHost) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    for (char& c : path) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  return path;
+}
+
+bool SameHostPath(const std::string& a, const std::string& b) {
+  if constexpr (kPosixHost) return a == b;
+  const auto normal = [](const std::string& path) {
+    return HostPathText(std::filesystem::path(path).lexically_normal().string());
+  };
+  return normal(a) == normal(b);
 }
 
 std::string ScreenText(int row, int from, int to) {
@@ -72,10 +90,8 @@ platform::CellGrid ScreenCells() {
 void ArchiverTest::SetUp() {
   for (const std::string& dir : {Cwd(), PathDir(), OwnDir()})
     std::filesystem::create_directory(dir);
-  char buf[PATH_MAX];
-  ASSERT_NE(::getcwd(buf, sizeof buf), nullptr);
-  saved_cwd_ = buf;
-  ASSERT_EQ(::chdir(Cwd().c_str()), 0);
+  saved_cwd_ = std::filesystem::current_path().string();
+  std::filesystem::current_path(Cwd());
   path_env_.emplace("PATH", PathDir());
   // Pauses reach the fake clock, which only records them.
   nopause_env_.emplace("DESKMAIL_NOPAUSE", std::nullopt);
@@ -92,12 +108,11 @@ void ArchiverTest::TearDown() {
   archiver::SetOwnDirectoryForTesting({});
   nopause_env_.reset();
   path_env_.reset();
-  ASSERT_EQ(::chdir(saved_cwd_.c_str()), 0);
+  std::filesystem::current_path(saved_cwd_);
 }
 
-std::string ArchiverTest::RecorderBody(const std::string& tail) const {
-  return "printf '%s\\n' \"$@\" > '" + (root_ / "args.txt") + "'\npwd -P > '" +
-         (root_ / "pwd.txt") + "'\n" + tail;
+std::vector<FakeStep> ArchiverTest::RecorderPlan() const {
+  return {fake::RecordArgs(root_ / "args.txt"), fake::RecordPwd(root_ / "pwd.txt")};
 }
 
 std::vector<std::string> ArchiverTest::RecordedArgs() const {
@@ -115,6 +130,35 @@ std::string ArchiverTest::RecordedPwd() const {
 
 const std::vector<RecordedPause>& ArchiverTest::Pauses() const {
   return TheClock().pauses;
+}
+
+void ArchiverTest::ExpectPassedOver(const std::function<void(const std::string& candidate)>& plant,
+                                    const std::string& line) const {
+  for (const std::string& dir : {Cwd(), OwnDir()}) {
+    SCOPED_TRACE(dir);
+    const std::string planted = dir + "/pkzip.exe";
+    plant(planted);
+    screen::ClearScreen();
+    const archiver::FoundProgram p = archiver::FindProgram("PKZIP.EXE");
+    EXPECT_TRUE(p.found);
+    EXPECT_PRED2(SameHostPath, p.path, PathDir() + "/PKZIP.EXE");
+    // The line wraps at the window's edge: its rows read as one.
+    std::string status = StatusWindowText();
+    std::erase(status, '\n');
+    EXPECT_NE(HostPathText(status).find(HostPathText(planted + " " + line)), std::string::npos)
+        << status;
+    std::filesystem::remove(planted);
+  }
+}
+
+void ArchiverTest::ExpectFailureReported(std::size_t pauses_before, const std::string& text,
+                                         std::uint32_t pause_ms) const {
+  ASSERT_EQ(Pauses().size(), pauses_before + 1);
+  const RecordedPause& p = Pauses().back();
+  EXPECT_EQ(p.ms, pause_ms);
+  EXPECT_NE(p.compression_text.find(text), std::string::npos) << p.compression_text;
+  EXPECT_FALSE(screen::WindowOpen(screen::WindowId::kCompression));
+  EXPECT_PRED2(SameHostPath, std::filesystem::current_path().string(), Cwd());
 }
 
 }  // namespace testsupport

@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/display.h"
+#include "support/fake_program.h"
 #include "support/run_program.h"
 
 namespace testsupport {
@@ -38,6 +40,15 @@ struct RecordedPause {
 // Writes an executable shell script: "#!/bin/sh", then body.
 void WriteScript(const std::string& path, const std::string& body);
 
+// A host path's text as the host reads it: as it is on POSIX; on Windows,
+// whose paths take either separator and whose names are case-blind, with
+// '/' for every separator and in lower case.
+std::string HostPathText(std::string path);
+// Whether two host paths are written the same as the host reads them: the
+// very same text on POSIX, the same HostPathText of the paths made normal on
+// Windows.
+bool SameHostPath(const std::string& a, const std::string& b);
+
 // The text of screen row cells from..to (1-based, inclusive).
 std::string ScreenText(int row, int from, int to);
 // The whole screen model, cell by cell.
@@ -54,13 +65,25 @@ class ArchiverTest : public ::testing::Test {
   std::string OwnDir() const { return root_ / "own"; }
   std::string Root() const { return root_.path(); }
 
-  // A script that records its arguments, one a line, into root/args.txt and
-  // its working directory into root/pwd.txt, then runs tail.
-  std::string RecorderBody(const std::string& tail = "exit 0") const;
+  // A fake program's plan that records its arguments, one a line, into
+  // root/args.txt and its working directory into root/pwd.txt, then exits 0.
+  std::vector<FakeStep> RecorderPlan() const;
   std::vector<std::string> RecordedArgs() const;
   std::string RecordedPwd() const;
 
   const std::vector<RecordedPause>& Pauses() const;
+
+  // Plants a candidate pkzip.exe with plant in the current directory, then
+  // in the program's own, each in turn: the search for PKZIP.EXE passes over
+  // it with the status line "CANDIDATE LINE" and finds PathDir()/PKZIP.EXE,
+  // which the test has written. The candidate is removed after.
+  void ExpectPassedOver(const std::function<void(const std::string& candidate)>& plant,
+                        const std::string& line) const;
+  // Expects one pause since there were pauses_before: the failure's, of
+  // pause_ms, with text shown in the compression window, which has closed
+  // since; and this process's current directory what it was at the start.
+  void ExpectFailureReported(std::size_t pauses_before, const std::string& text,
+                             std::uint32_t pause_ms) const;
 
  private:
   TempDir root_;
