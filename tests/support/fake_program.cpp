@@ -92,9 +92,18 @@ void WriteFakeProgram(const std::string& path, const std::vector<FakeStep>& plan
   auto length = static_cast<std::uint64_t>(text.size());
   for (int i = 0; i < 8; ++i, length >>= 8) bytes += static_cast<char>(length & 0xFF);
   bytes += "FAKEPLAN";
-  std::filesystem::remove(path);
-  WriteFile(path, bytes);
   namespace fs = std::filesystem;
+  // A program that has just ended may still hold its file on Windows, whose
+  // name then stays taken while the file is being removed: it is renamed out
+  // of the way first (which Windows allows), then removed as far as it can be.
+  if (fs::exists(fs::symlink_status(path))) {
+    static int replaced = 0;
+    const std::string old_path = path + ".old-" + std::to_string(++replaced);
+    fs::rename(path, old_path);
+    std::error_code still_held;
+    fs::remove(old_path, still_held);
+  }
+  WriteFile(path, bytes);
   fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                             fs::perms::others_read | fs::perms::others_exec);
 }

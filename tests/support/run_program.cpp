@@ -22,6 +22,9 @@ std::string ReadFile(const std::string& path) {
 void WriteFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  // A fixture that was not written fails its test here, not later as
+  // something else.
+  if (!out.flush()) throw std::runtime_error("cannot write " + path);
 }
 
 }  // namespace testsupport
