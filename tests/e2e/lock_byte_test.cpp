@@ -1,11 +1,11 @@
 // The board's lock is byte 407 of MSGINFO.BBS, beyond its one record. Where
 // byte-range locks are mandatory a read that covers a byte another node has
 // locked fails, so no read of the program may reach past the 406 bytes of
-// the record, whatever it reads ahead elsewhere. The runs are traced with
-// strace and every read of MSGINFO.BBS is checked against that bound; a
-// check-only run takes no lock on it at all. The program's own read trace
-// (DESKMAIL_TRACE_READS), which the Windows build is checked with under
-// wine, must name the same reads as strace sees.
+// the record, whatever it reads ahead elsewhere. Every read of MSGINFO.BBS
+// in the program's own read trace (DESKMAIL_TRACE_READS) is checked against
+// that bound, on every host. On POSIX the runs are traced with strace as
+// well: the program's trace must name the same reads as strace sees, and a
+// check-only run takes no lock on the file at all.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +17,7 @@
 
 #include "boardwriter/board_writer.h"
 #include "support/import_run.h"
+#include "support/read_trace.h"
 #include "support/reply_packet.h"
 #include "support/run_program.h"
 
@@ -24,16 +25,11 @@ namespace {
 
 using testsupport::TempDir;
 
-constexpr unsigned long kRecordEnd = 406;
-
-struct Read {
-  unsigned long offset, count;
-  bool operator==(const Read&) const = default;
-};
+using Read = testsupport::TracedRead;
 
 struct MsgInfoUse {
   std::vector<Read> reads;
-  int locks = 0;  // byte-range lock and unlock calls
+  int locks = 0;  // byte-range lock and unlock calls; -1 where there is no strace
 };
 
 // Every pread64 and byte-range lock call on a descriptor opened on
@@ -64,51 +60,39 @@ MsgInfoUse MsgInfoCalls(const std::string& trace) {
   return use;
 }
 
-// The reads of MSGINFO.BBS in the program's read trace: lines of
-// "OFFSET LENGTH PATH".
-std::vector<Read> TracedMsgInfoReads(const std::string& trace) {
-  static const std::regex kLine(R"re(^(\d+) (\d+) (.*MSGINFO\.BBS)$)re");
-  std::vector<Read> reads;
-  std::istringstream lines(trace);
-  std::string line;
-  std::smatch m;
-  while (std::getline(lines, line)) {
-    if (std::regex_match(line, m, kLine)) reads.push_back({std::stoul(m[1]), std::stoul(m[2])});
-  }
-  return reads;
-}
-
 class LockByteTest : public ::testing::Test {
  protected:
-  // Runs deskmail with the words under strace in the board's directory.
+  // Runs deskmail with the words in the board's directory, with its own read
+  // trace, and under strace where the host has it.
   MsgInfoUse TracedRun(const std::vector<std::string>& words) {
-    std::vector<std::string> args = {"-f",
-                                     "-qq",
-                                     "-e",
-                                     "trace=open,openat,close,pread64,fcntl",
-                                     "-o",
-                                     tmp_ / "trace.txt",
-                                     testsupport::BinPath("deskmail")};
-    args.insert(args.end(), words.begin(), words.end());
-    const testsupport::ProgramResult r = testsupport::Run({"/usr/bin/strace",
-                                                           args,
-                                                           {{"RA", dir_},
-                                                            // LeakSanitizer cannot run under
-                                                            // a tracer.
-                                                            {"ASAN_OPTIONS", "detect_leaks=0"},
-                                                            {"DESKMAIL_NOPAUSE", "1"},
-                                                            {"DESKMAIL_SCREEN", "none"},
-                                                            {"DESKMAIL_TRACE_READS", reads_}},
-                                                           {},
-                                                           dir_,
-                                                           ""});
+    testsupport::ProgramRun run{testsupport::BinPath("deskmail"),
+                                words,
+                                {{"RA", dir_},
+                                 // LeakSanitizer cannot run under a tracer.
+                                 {"ASAN_OPTIONS", "detect_leaks=0"},
+                                 {"DESKMAIL_NOPAUSE", "1"},
+                                 {"DESKMAIL_SCREEN", "none"},
+                                 {"DESKMAIL_TRACE_READS", reads_}},
+                                {},
+                                dir_,
+                                ""};
+    if (testsupport::kPosixHost) {
+      run.args = {"-f",       "-qq",
+                  "-e",       "trace=open,openat,close,pread64,fcntl",
+                  "-o",       tmp_ / "trace.txt",
+                  run.program};
+      run.args.insert(run.args.end(), words.begin(), words.end());
+      run.program = "/usr/bin/strace";
+    }
+    const testsupport::ProgramResult r = testsupport::Run(run);
     EXPECT_EQ(r.exit_code, 0) << r.output;
+    const std::vector<Read> traced = testsupport::TracedMsgInfoReads(testsupport::ReadFile(reads_));
+    std::filesystem::remove(reads_);
+    if (!testsupport::kPosixHost) return {traced, -1};
     MsgInfoUse use = MsgInfoCalls(testsupport::ReadFile(tmp_ / "trace.txt"));
     // The program's own trace sees every read strace does, in order.
-    const std::vector<Read> traced = TracedMsgInfoReads(testsupport::ReadFile(reads_));
     EXPECT_TRUE(traced == use.reads) << "the program's trace has " << traced.size()
                                      << " reads of MSGINFO.BBS, strace " << use.reads.size();
-    std::filesystem::remove(reads_);
     return use;
   }
 
@@ -143,9 +127,11 @@ TEST_F(LockByteTest, NoReadOfMsgInfoReachesTheLockByte) {
     if (c.words[0] == "/R") {
       EXPECT_FALSE(use.reads.empty()) << c.what;  // the record is read: the trace sees it
     }
-    EXPECT_EQ(use.locks > 0, c.locks) << c.what << ": " << use.locks << " lock calls";
+    if (use.locks >= 0) {
+      EXPECT_EQ(use.locks > 0, c.locks) << c.what << ": " << use.locks << " lock calls";
+    }
     for (const Read& r : use.reads) {
-      EXPECT_LE(r.offset + r.count, kRecordEnd)
+      EXPECT_LE(r.offset + r.count, testsupport::kMsgInfoRecordEnd)
           << c.what << ": a read of " << r.count << " bytes at " << r.offset;
     }
   }
