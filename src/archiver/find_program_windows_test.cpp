@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <filesystem>
 
 #include "archiver/find_program.h"
 #include "support/archiver_env.h"
+#include "support/file_access_windows.h"
 #include "support/run_program.h"
 
 namespace archiver {
@@ -27,6 +29,20 @@ TEST(FindProgramWindowsTest, PathElementsWithDriveLetters) {
   }
   SetOwnDirectoryForTesting("");
   std::filesystem::current_path(saved);
+}
+
+// A packer that every user may change is passed over with its reason, and
+// the search goes on to the next place.
+using FindProgramAccessTest = testsupport::ArchiverTest;
+
+TEST_F(FindProgramAccessTest, ProgramOthersMayChangeIsPassedOver) {
+  testsupport::WriteFile(PathDir() + "/PKZIP.EXE", "MZ");
+  ExpectPassedOver(
+      [](const std::string& candidate) {
+        testsupport::WriteFile(candidate, "MZ");
+        testsupport::SetFileAccess(candidate, L"S-1-1-0", GENERIC_WRITE);
+      },
+      "passed over: writable by others than its owner");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/dos_path.h"
 #include "platform/files.h"
 #include "platform/host_file.h"
+#include "platform/program_access_windows.h"
 #include "platform/windows_host.h"
 
 namespace platform {
@@ -317,10 +318,16 @@ ProgramFile CheckProgramFile(std::string_view dos_path) {
   if (::GetFileAttributesW(wide.c_str()) == INVALID_FILE_ATTRIBUTES) return result;
   result.path = HostTextToCp437(host.path);
   // Followed to what it leads to: only a plain file on a disk is run, by its
-  // final path.
-  const Handle h(OpenToLookAt(wide, true));
+  // final path, and only one that no one but the running user and the
+  // machine's own accounts may change.
+  const Handle h(::CreateFileW(wide.c_str(), FILE_READ_ATTRIBUTES | READ_CONTROL, kShareAll,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!h.valid() || KindOfHandle(h.get(), nullptr) != EntryKind::kPlainFile) {
     result.fitness = ProgramFitness::kNotPlainExecutable;
+    return result;
+  }
+  if (const ProgramFitness access = ProgramAccessFitness(h.get()); access != ProgramFitness::kFit) {
+    result.fitness = access;
     return result;
   }
   const DWORD n = ::GetFinalPathNameByHandleW(h.get(), nullptr, 0, FILE_NAME_NORMALIZED);
