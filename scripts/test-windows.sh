@@ -71,10 +71,12 @@ cmake --build build-windows -j "$jobs"
 wine cmd /c exit >/dev/null 2>&1 || true
 echo disable >"$WINEPREFIX/.update-timestamp"
 # A test that waits for something wine never does fails after its time
-# instead of holding up the test command.
+# instead of holding up the test command; the time leaves room for the
+# longest tests (a run stopped at every write in turn, some 80 s alone
+# under wine) on a loaded machine.
 # Unit and end-to-end tests; cases needing symbolic links, which wine cannot
 # make, pass over those links.
-ctest --test-dir build-windows --output-on-failure -j "$jobs" --timeout 120
+ctest --test-dir build-windows --output-on-failure -j "$jobs" --timeout 600
 rm -rf build-windows/DeskMail
 cmake --install build-windows --prefix build-windows/DeskMail >/dev/null
 for f in deskmail.exe PKZIP.EXE PKUNZIP.EXE DESKMAIL.TXT; do

@@ -227,13 +227,17 @@ class ExportDurabilityTest : public ::testing::Test {
         {"ASAN_OPTIONS", "verify_asan_link_order=0"},
         {"DESKMAIL_DRIVE_Q", out_dir()},
         {"DESKMAIL_NOPAUSE", "1"},
-        {"DESKMAIL_SCREEN", "none"}};
+        {"DESKMAIL_SCREEN", "none"},
+        {"DESKMAIL_SCREEN_LOG", log_}};
     if (!fault.empty()) env.emplace_back(variable, fault);
+    fs::remove(log_);
     return testsupport::Run(
         {testsupport::BinPath("deskmail"), {"Joe", "Blow", "/D:q:\\"}, env, {}, dir_.path(), ""});
   }
 
   testsupport::TempDir dir_;
+  testsupport::TempDir log_dir_;
+  std::string log_ = log_dir_ / "screen.log";
   testsupport::BoardSpec board_;
 };
 
@@ -257,7 +261,9 @@ TEST_F(ExportDurabilityTest, PointersMoveOnlyWithAPacket) {
         fs::create_directory(out_dir());
         const auto second = Export("");
         ASSERT_EQ(second.exit_code, 0) << when << second.output;
-        EXPECT_TRUE(fs::exists(out_dir() + "/DESKMAIL.QWK")) << when;
+        EXPECT_TRUE(fs::exists(out_dir() + "/DESKMAIL.QWK"))
+            << when << "\n"
+            << second.output << testsupport::ReadFile(log_);
         EXPECT_NE(testsupport::ReadFile(dir_ / "LASTREAD.BBS"), last_read) << when;
       }
       if (HasFailure()) return;
