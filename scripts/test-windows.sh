@@ -76,7 +76,20 @@ echo disable >"$WINEPREFIX/.update-timestamp"
 # under wine) on a loaded machine.
 # Unit and end-to-end tests; cases needing symbolic links, which wine cannot
 # make, pass over those links.
-ctest --test-dir build-windows --output-on-failure -j "$jobs" --timeout 600
+# Tests starting wine at once would each start a wine server, and one of
+# them can lose that race and fail before it runs: one server, kept running
+# through the tests, serves them all. It is ended before the comparison,
+# whose runs start their own under libfaketime. (A server still running
+# from the set-up above is ended first: a persistent one cannot start beside
+# it.)
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+wineserver -p
+tests_status=0
+ctest --test-dir build-windows --output-on-failure -j "$jobs" --timeout 600 || tests_status=$?
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
+[ "$tests_status" -eq 0 ] || exit "$tests_status"
 rm -rf build-windows/DeskMail
 cmake --install build-windows --prefix build-windows/DeskMail >/dev/null
 for f in deskmail.exe PKZIP.EXE PKUNZIP.EXE DESKMAIL.TXT; do
