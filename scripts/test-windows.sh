@@ -85,6 +85,9 @@ echo disable >"$WINEPREFIX/.update-timestamp"
 wineserver -k 2>/dev/null || true
 wineserver -w 2>/dev/null || true
 wineserver -p
+# Wine's own background programs start with the first program and live as
+# long as the server; started here, they hold no test's output open.
+wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 tests_status=0
 ctest --test-dir build-windows --output-on-failure -j "$jobs" --timeout 600 || tests_status=$?
 wineserver -k 2>/dev/null || true
